@@ -1,0 +1,1 @@
+#include "image/background_image.h"

@@ -1,0 +1,1 @@
+#include "image/bitmap_reader.h"

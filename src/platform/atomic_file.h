@@ -1,0 +1,18 @@
+#pragma once
+// Replaces a file's whole content without ever leaving it truncated or half written.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class AtomicWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes `content` to a temporary file beside `path` (beside a symbolic link's target),
+// flushes it to disk and renames it over the target, keeping the old file's permissions.
+// Where the folder refuses a new file but the existing file is writable, writes in place.
+// An existing file the user may not write is not replaced. Throws AtomicWriteError on any
+// failure, after removing the temporary file; the old file is then exactly as it was.
+void WriteFileAtomically(const std::string& path, std::string_view content);

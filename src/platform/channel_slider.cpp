@@ -1,0 +1,1 @@
+#include "platform/channel_slider.h"

@@ -1,0 +1,1 @@
+#include "platform/flat_button.h"

@@ -1,0 +1,40 @@
+#pragma once
+// Flat buttons in the manner of the VCL's TSpeedButton and RxLib's TRxSpeedButton: they click
+// on a release inside after a press inside, draw no focus and take no focus.
+
+#include <QAbstractButton>
+#include <QIcon>
+
+class TSpeedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit TSpeedButton(QWidget* parent = nullptr);
+
+    // The glyph drawn in the middle; a "two-state" glyph also has a disabled look.
+    void setGlyph(const QIcon& glyph);
+
+    QSize sizeHint() const override { return {33, 41}; }
+
+signals:
+    // Any mouse move over the button, for the hint line.
+    void mouseMoved();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    bool hovered_ = false;
+};
+
+// The second press of a double-click does nothing, and holding the button never repeats.
+class TRxSpeedButton : public TSpeedButton {
+    Q_OBJECT
+public:
+    using TSpeedButton::TSpeedButton;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+};

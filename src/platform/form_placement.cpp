@@ -1,0 +1,1 @@
+#include "platform/form_placement.h"

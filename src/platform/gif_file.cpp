@@ -1,0 +1,1 @@
+#include "platform/gif_file.h"

@@ -1,0 +1,1 @@
+#include "platform/private_profile.h"

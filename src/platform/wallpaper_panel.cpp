@@ -1,0 +1,1 @@
+#include "platform/wallpaper_panel.h"

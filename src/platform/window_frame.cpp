@@ -1,0 +1,1 @@
+#include "platform/window_frame.h"

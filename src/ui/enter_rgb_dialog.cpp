@@ -1,0 +1,1 @@
+#include "ui/enter_rgb_dialog.h"

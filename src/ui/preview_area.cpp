@@ -1,0 +1,1 @@
+#include "ui/preview_area.h"
