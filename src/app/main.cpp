@@ -1,1 +1,28 @@
-int main() { return 0; }
+// Start-up: the application's title, then the main window, the "Enter RGB Value" dialog and the
+// About box in that order; the event loop runs until the main window closes.
+
+#include <QApplication>
+
+#include "app/about_box.h"
+#include "ui/artwork.h"
+#include "ui/enter_rgb_dialog.h"
+#include "ui/main_window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The name, not the display name: Qt would append the display name to every caption.
+    QApplication::setApplicationName("Tintorel");
+    QApplication::setWindowIcon(AppIcon());
+    // Only the main window's close ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TForm1 Form1;
+    TForm3 Form3;
+    TAboutBox AboutBox(AboutLogo());
+    Form1.SetEnterRgbDialog(&Form3);
+    Form1.SetAboutBox(&AboutBox);
+    Form3.SetChannelSliders(Form1.red_slider, Form1.green_slider, Form1.blue_slider);
+
+    Form1.show();
+    return QApplication::exec();
+}

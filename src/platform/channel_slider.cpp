@@ -1,1 +1,265 @@
 #include "platform/channel_slider.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+// n / d rounded to the nearest integer, halves to even (n >= 0, d > 0).
+int DivideRoundingHalfToEven(long long n, long long d) {
+    long long q = n / d;
+    const long long twiceRest = 2 * (n % d);
+    if (twiceRest > d || (twiceRest == d && q % 2 != 0)) {
+        ++q;
+    }
+    return static_cast<int>(q);
+}
+
+// A 1-pixel bevel: `topLeft` on the top and left lines, `bottomRight` on the others.
+void DrawBevel(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    p.setPen(topLeft);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+}  // namespace
+
+TRxSlider::TRxSlider(QWidget* parent) : QWidget(parent) {
+    // Tab order reaches the slider and a press focuses it, but it never shows a focus mark.
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    // The window clears its hint line on mouse moves that reach it; ours must not.
+    setAttribute(Qt::WA_NoMousePropagation);
+    resize(sizeHint());
+    repeat_.setInterval(kRepeatMs);
+    connect(&repeat_, &QTimer::timeout, this, &TRxSlider::repeatStep);
+}
+
+void TRxSlider::setValue(int value) {
+    value = std::clamp(value, min_, max_);
+    if (value == value_) {
+        return;
+    }
+    value_ = value;
+    update();
+    emit changed(value_);
+}
+
+void TRxSlider::setRange(int minValue, int maxValue) {
+    min_ = minValue;
+    max_ = std::max(minValue, maxValue);
+    update();
+    setValue(value_);
+}
+
+void TRxSlider::setIncrement(int increment) {
+    increment_ = std::max(1, increment);
+}
+
+void TRxSlider::setEdgeSize(int edgeSize) {
+    edgeSize_ = std::clamp(edgeSize, 1, 2);
+    update();
+}
+
+// Integer division truncates like Pascal's div, which the stepping rule is phrased in.
+int TRxSlider::stepDownFrom(int value) const {
+    return std::clamp(increment_ * (value / increment_ - 1), min_, max_);
+}
+
+int TRxSlider::stepUpFrom(int value) const {
+    return std::clamp(increment_ * (value / increment_ + 1), min_, max_);
+}
+
+int TRxSlider::travel() const {
+    return std::max(0, width() - 2 * kTrackMargin - kThumbWidth);
+}
+
+int TRxSlider::thumbOffsetFor(int value) const {
+    const int range = max_ - min_;
+    if (range == 0) {
+        return kTrackMargin;
+    }
+    const long long steps =
+        static_cast<long long>(travel()) * (std::clamp(value, min_, max_) - min_);
+    return DivideRoundingHalfToEven(steps, range) + kTrackMargin;
+}
+
+int TRxSlider::valueForOffset(int offset) const {
+    if (travel() == 0) {
+        return min_;
+    }
+    const long long pixels = std::clamp(offset - kTrackMargin, 0, travel());
+    return min_ + DivideRoundingHalfToEven(pixels * (max_ - min_), travel());
+}
+
+int TRxSlider::thumbLeft() const {
+    return isDragging() ? dragLeft_ : thumbOffsetFor(value_);
+}
+
+QRect TRxSlider::thumbRect() const {
+    return {thumbLeft(), 0, kThumbWidth, height()};
+}
+
+int TRxSlider::sideOf(int x) const {
+    if (x < thumbLeft()) {
+        return -1;
+    }
+    return x >= thumbLeft() + kThumbWidth ? 1 : 0;
+}
+
+void TRxSlider::keyPressEvent(QKeyEvent* e) {
+    // Keypad arrows carry the keypad flag without any modifier key being held.
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (e->key()) {
+        case Qt::Key_Home:
+            if (plain) {
+                setValue(min_);
+            }
+            break;
+        case Qt::Key_End:
+            if (plain) {
+                setValue(max_);
+            }
+            break;
+        case Qt::Key_Left:
+            if (plain) {
+                setValue(stepDownFrom(value_));
+            }
+            break;
+        case Qt::Key_Right:
+            if (plain) {
+                setValue(stepUpFrom(value_));
+            }
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // Kept, so neither focus navigation nor an enclosing scroll area acts on them.
+            break;
+        default:
+            QWidget::keyPressEvent(e);
+            return;
+    }
+    e->accept();
+}
+
+void TRxSlider::stepTowards(int x) {
+    const int side = sideOf(x);
+    if (side < 0) {
+        setValue(stepDownFrom(value_));
+    } else if (side > 0) {
+        setValue(stepUpFrom(value_));
+    }
+}
+
+void TRxSlider::repeatStep() {
+    // The thumb walks towards the mouse; once it has reached or passed it, the steps stop.
+    if (sideOf(repeatX_) == repeatSide_) {
+        stepTowards(repeatX_);
+    }
+}
+
+void TRxSlider::stopMouseAction() {
+    repeat_.stop();
+    repeatSide_ = 0;
+    if (isDragging()) {
+        dragGrab_ = -1;
+        update();
+    }
+}
+
+void TRxSlider::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() != Qt::LeftButton || isDragging() || repeatSide_ != 0) {
+        return;
+    }
+    const int x = qRound(e->position().x());
+    const int side = sideOf(x);
+    if (side == 0) {
+        dragLeft_ = thumbLeft();
+        dragGrab_ = x - dragLeft_;
+        update();
+        return;
+    }
+    repeatSide_ = side;
+    repeatX_ = x;
+    stepTowards(x);
+    repeat_.start();
+}
+
+// Qt's default turns the second press of a double-click into another press; it must do nothing.
+void TRxSlider::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+}
+
+void TRxSlider::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    const QPoint pos = e->position().toPoint();
+    if (isDragging()) {
+        dragLeft_ = std::clamp(pos.x() - dragGrab_, kTrackMargin, kTrackMargin + travel());
+        update();
+        setValue(valueForOffset(dragLeft_));
+    } else if (repeatSide_ != 0) {
+        repeatX_ = pos.x();
+    }
+    if (rect().contains(pos) && !thumbRect().contains(pos)) {
+        emit trackMouseMove();
+    }
+}
+
+void TRxSlider::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() == Qt::LeftButton) {
+        stopMouseAction();
+    }
+}
+
+// A message box raised from a change handler takes the mouse along with the focus; the
+// release would never come, so the repeat and the drag end here.
+void TRxSlider::focusOutEvent(QFocusEvent* e) {
+    stopMouseAction();
+    QWidget::focusOutEvent(e);
+}
+
+// A sunken channel; its bevel is `edgeSize_` pixels deep.
+void TRxSlider::paintGroove(QPainter& p) const {
+    const QPalette& pal = palette();
+    constexpr int kGrooveHeight = 6;
+    const QRect r(kTrackMargin - 2, (height() - kGrooveHeight) / 2,
+                  width() - 2 * (kTrackMargin - 2), kGrooveHeight);
+    p.fillRect(r, pal.base());
+    if (edgeSize_ > 1) {
+        DrawBevel(p, r, pal.mid().color(), pal.light().color());
+        DrawBevel(p, r.adjusted(1, 1, -1, -1), pal.shadow().color(), pal.midlight().color());
+    } else {
+        DrawBevel(p, r, pal.dark().color(), pal.light().color());
+    }
+}
+
+// Raised at rest, sunken while dragged.
+void TRxSlider::paintThumb(QPainter& p) const {
+    const QPalette& pal = palette();
+    const QRect r(thumbLeft(), 3, kThumbWidth, height() - 6);
+    const bool pressed = isDragging();
+    p.fillRect(r, pressed ? pal.midlight() : pal.button());
+    if (pressed) {
+        DrawBevel(p, r, pal.shadow().color(), pal.light().color());
+        return;
+    }
+    DrawBevel(p, r, pal.light().color(), pal.shadow().color());
+    p.setPen(pal.dark().color());
+    p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+    p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
+}
+
+void TRxSlider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintGroove(p);
+    paintThumb(p);
+}

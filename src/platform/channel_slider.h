@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPainter;
+
 class TRxSlider : public QWidget {
     Q_OBJECT
 public:
@@ -18,9 +20,19 @@ public:
 
     int minValue() const { return min_; }
     int maxValue() const { return max_; }
+    // A maximum below the minimum is raised to it; the value is clamped into the new range.
     void setRange(int minValue, int maxValue);
     int increment() const { return increment_; }
-    void setIncrement(int increment) { increment_ = increment; }
+    // Increments below 1 are taken as 1.
+    void setIncrement(int increment);
+    // Width of the groove's sunken bevel in pixels (1 or 2; 2 at start).
+    int edgeSize() const { return edgeSize_; }
+    void setEdgeSize(int edgeSize);
+
+    // The value one step below or above `value`: the neighbouring multiple of the
+    // increment, clamped into the range (what Left, Right and track presses do).
+    int stepDownFrom(int value) const;
+    int stepUpFrom(int value) const;
 
     // Thumb geometry: `kThumbWidth` wide, its left edge between kTrackMargin and
     // width() - kTrackMargin - kThumbWidth.
@@ -29,7 +41,9 @@ public:
     static constexpr int kRepeatMs = 400;
     int thumbOffsetFor(int value) const;   // round(travel * v / range) + margin
     int valueForOffset(int offset) const;  // round((o - margin) * range / travel), halves to even
+    // The thumb's hit area: its columns over the whole height.
     QRect thumbRect() const;
+    bool isDragging() const { return dragGrab_ >= 0; }
 
     QSize sizeHint() const override { return {145, 25}; }
 
@@ -45,18 +59,26 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
-    bool focusNextPrevChild(bool) override { return false; }
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     void stepTowards(int x);
+    void repeatStep();
+    void stopMouseAction();
+    int sideOf(int x) const;
     int travel() const;
+    int thumbLeft() const;
+    void paintGroove(QPainter& p) const;
+    void paintThumb(QPainter& p) const;
 
     int min_ = 0;
     int max_ = 255;
     int value_ = 255;
     int increment_ = 10;
-    int dragGrab_ = -1;     // press offset within the thumb while dragging, -1 when not
-    int repeatSide_ = 0;    // -1 left of the thumb, +1 right, 0 no repeat
+    int edgeSize_ = 2;
+    int dragGrab_ = -1;   // press offset within the thumb while dragging, -1 when not
+    int dragLeft_ = 0;    // the thumb's left edge while dragging
+    int repeatSide_ = 0;  // -1 left of the thumb, +1 right, 0 no repeat
     int repeatX_ = 0;
     QTimer repeat_;
 };

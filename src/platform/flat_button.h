@@ -5,12 +5,16 @@
 #include <QAbstractButton>
 #include <QIcon>
 
+class QPainter;
+
+// Each press of a double-click counts, so a double-click clicks twice.
 class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TSpeedButton(QWidget* parent = nullptr);
 
-    // The glyph drawn in the middle; a "two-state" glyph also has a disabled look.
+    // The glyph drawn in the middle (at iconSize(), 24 x 24 unless set); disabled buttons show
+    // the icon's disabled look.
     void setGlyph(const QIcon& glyph);
 
     QSize sizeHint() const override { return {33, 41}; }
@@ -26,6 +30,9 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
+    void paintFrame(QPainter& p) const;
+    void paintContent(QPainter& p, int shift) const;
+
     bool hovered_ = false;
 };
 
@@ -33,7 +40,9 @@ private:
 class TRxSpeedButton : public TSpeedButton {
     Q_OBJECT
 public:
-    using TSpeedButton::TSpeedButton;
+    explicit TRxSpeedButton(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {17, 65}; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;

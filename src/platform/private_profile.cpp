@@ -1,1 +1,258 @@
 #include "platform/private_profile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/atomic_file.h"
+
+namespace {
+
+// One line of the file; `ending` is "\n" or "\r\n", and for a last line without a line feed
+// "\r" or empty.
+struct Line {
+    std::string_view text;
+    std::string_view ending;
+};
+
+std::vector<Line> SplitLines(std::string_view content) {
+    std::vector<Line> lines;
+    while (!content.empty()) {
+        const auto newline = content.find('\n');
+        if (newline == std::string_view::npos) {
+            // A CR LF file cut after its CR still reads its last value without the CR.
+            const bool cr = content.ends_with('\r');
+            lines.push_back({content.substr(0, content.size() - (cr ? 1 : 0)),
+                             content.substr(content.size() - (cr ? 1 : 0))});
+            break;
+        }
+        const bool crlf = newline > 0 && content[newline - 1] == '\r';
+        const std::size_t textLength = crlf ? newline - 1 : newline;
+        lines.push_back(
+            {content.substr(0, textLength), content.substr(textLength, newline + 1 - textLength)});
+        content.remove_prefix(newline + 1);
+    }
+    return lines;
+}
+
+std::string_view Trim(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t";
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
+}
+
+// "[name]" with blanks allowed around it; text after the bracket is ignored.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
+    if (!trimmed.starts_with('[')) {
+        return std::nullopt;
+    }
+    const auto close = trimmed.find(']');
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Trim(trimmed.substr(1, close - 1));
+}
+
+struct Entry {
+    std::string_view key;
+    std::string_view value;
+};
+
+// "key=value"; comment lines (";") and lines without "=" hold no entry.
+std::optional<Entry> ParseEntry(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.starts_with(';')) {
+        return std::nullopt;
+    }
+    const auto equals = trimmed.find('=');
+    if (equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Entry{Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+}
+
+// Where a key is, or where it would go: the first section of the name decides for a new key,
+// and a key is looked up in every section of that name, first match winning.
+struct Location {
+    std::optional<std::size_t> keyLine;
+    std::optional<std::size_t> insertAfter;  // the section's last entry, or its header
+};
+
+Location Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    Location found;
+    bool inSection = false;
+    bool firstSection = true;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = SectionName(lines[i].text)) {
+            if (inSection) {
+                firstSection = false;
+            }
+            inSection = EqualsIgnoringCase(*name, section);
+            if (inSection && firstSection && !found.insertAfter) {
+                found.insertAfter = i;
+            }
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        const auto entry = ParseEntry(lines[i].text);
+        if (!entry) {
+            continue;
+        }
+        if (EqualsIgnoringCase(entry->key, key)) {
+            found.keyLine = i;
+            return found;
+        }
+        if (firstSection) {
+            found.insertAfter = i;
+        }
+    }
+    return found;
+}
+
+// The whole file; nullopt where it does not exist, or `error` set where it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& fileName, int& error) {
+    error = 0;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ENOENT ? 0 : errno;
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+// A name or value that breaks the line apart (or reads back as another line) is refused
+// rather than written: it would corrupt the file for every other reader.
+void CheckWritable(const std::string& section, const std::string& key, const std::string& value) {
+    const auto hasLineBreak = [](std::string_view text) {
+        return text.find_first_of("\r\n") != std::string_view::npos;
+    };
+    const std::string_view trimmedKey = Trim(key);
+    if (hasLineBreak(section) || section.find(']') != std::string::npos) {
+        throw std::invalid_argument("Invalid profile section name");
+    }
+    if (hasLineBreak(key) || trimmedKey.empty() || key.find('=') != std::string::npos ||
+        trimmedKey.starts_with('[') || trimmedKey.starts_with(';')) {
+        throw std::invalid_argument("Invalid profile key name");
+    }
+    if (hasLineBreak(value)) {
+        throw std::invalid_argument("Invalid profile value");
+    }
+}
+
+// Ends a last line that had no line feed, before anything is added after it.
+void CompleteLine(std::string& out, std::string_view ending, std::string_view newline) {
+    if (ending.empty()) {
+        out.append(newline);
+    } else if (ending == "\r") {
+        out.append("\n");
+    }
+}
+
+// New lines follow the file's own line ends, so a CR LF file stays CR LF throughout.
+std::string_view LineEndingOf(const std::vector<Line>& lines) {
+    return !lines.empty() && lines.front().ending == "\r\n" ? "\r\n" : "\n";
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& fileName) {
+    int error = 0;
+    const auto content = ReadWholeFile(fileName, error);
+    if (!content) {
+        return defaultValue;
+    }
+    const auto lines = SplitLines(*content);
+    const auto found = Find(lines, Trim(section), Trim(key));
+    if (!found.keyLine) {
+        return defaultValue;
+    }
+    const std::string_view value = ParseEntry(lines[*found.keyLine].text)->value;
+    return std::string(value.substr(0, kMaxProfileValueLength));
+}
+
+void WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& fileName) {
+    CheckWritable(section, key, value);
+    int error = 0;
+    const auto content = ReadWholeFile(fileName, error);
+    if (error != 0) {
+        // Writing without the old content would throw away every other line.
+        throw AtomicWriteError("Unable to write to " + fileName +
+                               ": cannot read it: " + std::strerror(error));
+    }
+    const std::string old = content.value_or(std::string());
+    const auto lines = SplitLines(old);  // views into `old`
+    const std::string_view newline = LineEndingOf(lines);
+    const auto found = Find(lines, Trim(section), Trim(key));
+
+    const std::string_view newKey = Trim(key);
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (found.keyLine == i) {
+            // The key keeps its spelling in the file; only the value changes.
+            const std::string_view oldKey = ParseEntry(lines[i].text)->key;
+            out.append(oldKey).append("=").append(value);
+            out.append(lines[i].ending);
+            continue;
+        }
+        out.append(lines[i].text).append(lines[i].ending);
+        if (!found.keyLine && found.insertAfter == i) {
+            CompleteLine(out, lines[i].ending, newline);
+            out.append(newKey).append("=").append(value).append(newline);
+        }
+    }
+    if (!found.keyLine && !found.insertAfter) {
+        if (!lines.empty()) {
+            CompleteLine(out, lines.back().ending, newline);
+            if (!Trim(lines.back().text).empty()) {
+                out.append(newline);  // a blank line between sections
+            }
+        }
+        out.append("[").append(Trim(section)).append("]").append(newline);
+        out.append(newKey).append("=").append(value).append(newline);
+    }
+    WriteFileAtomically(fileName, out);
+}

@@ -1,2 +1,22 @@
 #pragma once
-// Not written yet.
+// The private-profile functions: one key of an INI file read or written per call, the file
+// opened and closed each time and nothing cached. Sections and keys compare without regard
+// to (ASCII) case; every line the call does not write stays exactly as it was.
+
+#include <cstddef>
+#include <string>
+
+// The most characters a read returns; longer values are cut there.
+inline constexpr std::size_t kMaxProfileValueLength = 1023;
+
+// The value of `key` in `section` of `fileName`, or `defaultValue` where the file, the section
+// or the key is missing. Never fails: a file that cannot be read counts as missing.
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& fileName);
+
+// Sets `key` in `section` to `value`: an existing key in place, a new key at the end of its
+// section, a new section at the end of the file, which is created when missing. Throws
+// AtomicWriteError when the file cannot be read or written (it is then unchanged), and
+// std::invalid_argument for a name or value that would not read back as the same line.
+void WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& fileName);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 class TAdvancedPanel : public QWidget {
@@ -14,9 +15,12 @@ public:
     QColor color() const { return color_; }
     void setColor(const QColor& color);
 
-    // Keeps a copy; an image with no width or no height counts as empty.
+    // Keeps a copy; an image with no width or no height counts as empty. Repaints.
     void setWallpaper(const QImage& bitmap);
     const QImage& wallpaper() const { return wallpaper_; }
+
+    // Small wallpapers are repeated into a tile at least this many pixels on each side.
+    static constexpr int kMinTileSide = 256;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -24,4 +28,5 @@ protected:
 private:
     QColor color_ = Qt::white;
     QImage wallpaper_;
+    QPixmap tile_;  // null while the wallpaper is empty
 };

@@ -1,2 +1,15 @@
 #pragma once
-// Not written yet.
+// Outer (frame-included) geometry for top-level windows. On X11 the window manager adds the
+// frame and its size is known only once the window is mapped; these keep the outer rectangle
+// the caller asked for right once the frame is known.
+
+#include <QRect>
+
+class QWidget;
+
+// Places `window` so that its frame's outer rectangle is `outer` (screen coordinates). Before
+// the first map the frame is estimated; after the map the client size is corrected once.
+void SetOuterGeometry(QWidget* window, const QRect& outer);
+
+// The outer rectangle of `window` in its normal (not maximised/minimised) state.
+QRect OuterNormalGeometry(const QWidget* window);

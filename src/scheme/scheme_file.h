@@ -1,2 +1,41 @@
 #pragma once
-// Not written yet.
+// The ".tnr" scheme file: fifteen channel lines (the five reds, greens, blues in target order),
+// "true" or "false" for the background image, and the image path when one is in use.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/color_scheme.h"
+
+inline constexpr std::size_t kSchemeLineCount = 17;
+using TSchemeLines = std::array<std::string, kSchemeLineCount>;
+
+// A signed 32-bit integer: leading spaces, an optional "+" or "-", then decimal digits or "$"
+// and hexadecimal digits, nothing after. Throws EConvertError
+// "'%s' is not a valid integer value" otherwise, a value out of range included.
+std::int32_t StrToInt(std::string_view text);
+
+// The whole file text: lines 1 to 16 end in CR LF, the path line (only with an image) does not.
+// Throws Exception when the path holds a CR or LF, which line 17 cannot carry; `fileName` only
+// names the file in that message.
+std::string SchemeFileText(const TColorScheme& colors, bool imageSet, std::string_view imagePath,
+                           std::string_view fileName);
+
+// Lines 1 to 17 of `text`: CR LF, a lone CR and a lone LF each end a line; a missing line is
+// empty; lines after 17 are dropped.
+TSchemeLines SplitSchemeLines(std::string_view text);
+
+// Assigns lines 1 to 15 to `colors` one after another, so a bad line (EConvertError) leaves the
+// earlier channels holding the file's values. Returns line 17 when line 16 is exactly "true".
+std::optional<std::string> ReadSchemeText(std::string_view text, TColorScheme& colors);
+
+// Replaces the file without ever leaving a damaged one behind: throws EFCreateError when the new
+// file cannot be made (the old one then stays as it was), Exception for a path with a line break.
+void WriteSchemeLines(const std::string& fileName, const TColorScheme& colors, bool imageSet,
+                      const std::string& imagePath);
+
+// Reads the file as ReadSchemeText does; EFOpenError, with nothing changed, when it cannot be read.
+std::optional<std::string> ReadSchemeLines(const std::string& fileName, TColorScheme& colors);

@@ -1,2 +1,16 @@
 #pragma once
-// Not written yet.
+// The program's pictures: button glyphs (the desktop theme's where it has a fitting icon, else
+// our own), the window icon, the hint-line marker and the About box logo. All are painted in
+// code, so none can be missing.
+
+#include <QIcon>
+#include <QPixmap>
+
+enum class Glyph { SaveAs, Load, ColorPicker, BackgroundImage, EnterHex, CopyTag };
+
+QIcon GlyphIcon(Glyph g);
+// Our own bundled glyph, whatever the desktop theme offers.
+QIcon FallbackGlyphIcon(Glyph g);
+QIcon AppIcon();       // 32 x 32, a painter's palette
+QPixmap HintMarker();  // 17 x 17 on a transparent ground
+QPixmap AboutLogo();   // 378 x 265, shown stretched

@@ -1,1 +1,196 @@
+#include "platform/flat_button.h"
+#include "ui/artwork.h"
+
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// A button inside a parent that counts the mouse moves reaching it, beside a focusable edit.
+class Host : public QWidget {
+public:
+    explicit Host(TSpeedButton* b) : button(b) {
+        setMouseTracking(true);
+        resize(120, 80);
+        button->setParent(this);
+        button->move(10, 10);
+        edit.setGeometry(60, 10, 50, 20);
+    }
+    int movesSeen = 0;
+    std::unique_ptr<TSpeedButton> button;
+    QLineEdit edit{this};
+
+protected:
+    void mouseMoveEvent(QMouseEvent*) override { ++movesSeen; }
+};
+
+void Show(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// The mouse gestures of a click, as offsets from the button's middle.
+enum class Gesture { ReleaseInside, ReleaseOutside, LeaveAndComeBack };
+
+int Clicks(TSpeedButton& b, Gesture g) {
+    QSignalSpy spy(&b, &QAbstractButton::clicked);
+    const QPoint inside = b.rect().center();
+    const QPoint outside(b.width() + 20, b.height() / 2);
+    QTest::mousePress(&b, Qt::LeftButton, {}, inside);
+    switch (g) {
+        case Gesture::ReleaseInside:
+            QTest::mouseRelease(&b, Qt::LeftButton, {}, inside);
+            break;
+        case Gesture::ReleaseOutside:
+            QTest::mouseMove(&b, outside);
+            QTest::mouseRelease(&b, Qt::LeftButton, {}, outside);
+            break;
+        case Gesture::LeaveAndComeBack:
+            QTest::mouseMove(&b, outside);
+            QTest::mouseMove(&b, inside);
+            QTest::mouseRelease(&b, Qt::LeftButton, {}, inside);
+            break;
+    }
+    return spy.count();
+}
+
+TEST(FlatButton, ClicksOnlyOnAReleaseInsideAfterAPressInside) {
+    struct Case {
+        Gesture gesture;
+        int clicks;
+    };
+    const Case cases[] = {
+        {Gesture::ReleaseInside, 1},
+        {Gesture::ReleaseOutside, 0},
+        {Gesture::LeaveAndComeBack, 1},
+    };
+    for (bool rx : {false, true}) {
+        for (const Case& c : cases) {
+            Host host(rx ? new TRxSpeedButton : new TSpeedButton);
+            Show(host);
+            EXPECT_EQ(Clicks(*host.button, c.gesture), c.clicks)
+                << (rx ? "nudge" : "glyph") << " button, gesture " << static_cast<int>(c.gesture);
+        }
+    }
+}
+
+TEST(FlatButton, DoubleClickClicksGlyphButtonsTwiceAndNudgeButtonsOnce) {
+    struct Case {
+        bool rx;
+        int clicks;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, 1}}) {
+        Host host(c.rx ? new TRxSpeedButton : new TSpeedButton);
+        Show(host);
+        TSpeedButton& b = *host.button;
+        QSignalSpy spy(&b, &QAbstractButton::clicked);
+        // Qt delivers a double-click as press, release, double-click event, release.
+        const QPoint at = b.rect().center();
+        QTest::mouseClick(&b, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(&b, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&b, Qt::LeftButton, {}, at);
+        EXPECT_EQ(spy.count(), c.clicks) << (c.rx ? "nudge" : "glyph") << " button";
+    }
+}
+
+TEST(FlatButton, NudgeButtonDoesNotRepeatWhileHeld) {
+    Host host(new TRxSpeedButton);
+    Show(host);
+    QSignalSpy spy(host.button.get(), &QAbstractButton::clicked);
+    QTest::mousePress(host.button.get(), Qt::LeftButton);
+    QTest::qWait(700);
+    QTest::mouseRelease(host.button.get(), Qt::LeftButton);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(FlatButton, PressLeavesTheFocusWhereItWas) {
+    Host host(new TSpeedButton);
+    Show(host);
+    host.edit.setFocus();
+    QTest::mouseClick(host.button.get(), Qt::LeftButton);
+    EXPECT_TRUE(host.edit.hasFocus());
+}
+
+TEST(FlatButton, ReportsMouseMovesAndKeepsThemFromTheParent) {
+    Host host(new TSpeedButton);
+    Show(host);
+    QSignalSpy spy(host.button.get(), &TSpeedButton::mouseMoved);
+    QTest::mouseMove(host.button.get(), {5, 5});
+    QTest::mouseMove(host.button.get(), {6, 8});
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(host.movesSeen, 0);
+}
+
+QImage Looks(TSpeedButton& b) {
+    return b.grab().toImage();
+}
+
+TEST(FlatButton, FlatUntilPressedAndGreyWhenDisabled) {
+    QPixmap red(24, 24);
+    red.fill(Qt::red);
+    TSpeedButton b;
+    b.resize(33, 41);
+    const QImage bare = Looks(b);
+    EXPECT_EQ(bare.pixel(0, 0), bare.pixel(16, 4)) << "no frame at rest";
+    b.setDown(true);
+    EXPECT_NE(Looks(b).pixel(0, 0), bare.pixel(16, 4)) << "a frame while pressed";
+    b.setDown(false);
+
+    b.setGlyph(QIcon(red));
+    const QImage enabled = Looks(b);
+    EXPECT_EQ(enabled.pixelColor(16, 20), QColor(Qt::red)) << "the glyph sits in the middle";
+    b.setEnabled(false);
+    EXPECT_NE(Looks(b).pixelColor(16, 20), QColor(Qt::red));
+}
+
+bool HasInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(Artwork, GlyphButtonsNeverRenderBlank) {
+    const Glyph glyphs[] = {Glyph::SaveAs,          Glyph::Load,     Glyph::ColorPicker,
+                            Glyph::BackgroundImage, Glyph::EnterHex, Glyph::CopyTag};
+    for (Glyph g : glyphs) {
+        SCOPED_TRACE(static_cast<int>(g));
+        for (const QIcon& icon : {FallbackGlyphIcon(g), GlyphIcon(g)}) {
+            ASSERT_FALSE(icon.isNull());
+            EXPECT_TRUE(HasInk(icon.pixmap(24, 24).toImage()));
+        }
+        TSpeedButton b;
+        b.resize(33, 41);
+        const QImage bare = Looks(b);
+        b.setGlyph(GlyphIcon(g));
+        EXPECT_NE(Looks(b), bare);
+    }
+}
+
+TEST(Artwork, PicturesHaveTheirSizesAndAreNotEmpty) {
+    const QImage icon = AppIcon().pixmap(32, 32).toImage();
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_TRUE(HasInk(icon));
+
+    const QImage marker = HintMarker().toImage();
+    EXPECT_EQ(marker.size(), QSize(17, 17));
+    EXPECT_TRUE(HasInk(marker));
+    EXPECT_EQ(qAlpha(marker.pixel(0, 0)), 0) << "the marker stands on a transparent ground";
+
+    const QImage logo = AboutLogo().toImage();
+    EXPECT_EQ(logo.size(), QSize(378, 265));
+    EXPECT_TRUE(HasInk(logo));
+}
+
+}  // namespace

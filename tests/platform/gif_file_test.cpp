@@ -1,1 +1,463 @@
+// Hand-made GIF files, built byte by byte, for the decoder's rules and every failure it reports.
+
+#include "platform/gif_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr unsigned kClear2 = 4;  // clear code at minimum code size 2
+constexpr unsigned kEnd2 = 5;
+
+// Packs codes least significant bit first, at the widths a decoder reads them: one bit wider
+// once the table reaches the next power of two, 12 bits at most.
+Bytes PackCodes(int min_code_size, const std::vector<unsigned>& codes) {
+    const unsigned clear = 1u << min_code_size;
+    unsigned width = min_code_size + 1;
+    unsigned next_free = clear + 2;
+    bool first = true;
+    Bytes out;
+    std::uint32_t buffer = 0;
+    unsigned held = 0;
+    for (unsigned code : codes) {
+        buffer |= code << held;
+        held += width;
+        while (held >= 8) {
+            out.push_back(static_cast<std::uint8_t>(buffer));
+            buffer >>= 8;
+            held -= 8;
+        }
+        if (code == clear) {
+            width = min_code_size + 1;
+            next_free = clear + 2;
+            first = true;
+        } else if (code != clear + 1) {
+            if (!first && next_free < 4096) {
+                ++next_free;
+                if (next_free == (1u << width) && width < 12) {
+                    ++width;
+                }
+            }
+            first = false;
+        }
+    }
+    if (held > 0) {
+        out.push_back(static_cast<std::uint8_t>(buffer));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Rgb(std::uint32_t color) {
+    return {static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
+            static_cast<std::uint8_t>(color)};
+}
+
+class GifBuilder {
+public:
+    explicit GifBuilder(const std::string& header = "GIF89a") : bytes_(header.begin(), header.end()) {}
+
+    // A colour table of 2^k entries (k >= 1), the given colours first, black after them.
+    GifBuilder& Screen(int width, int height, const std::vector<std::uint32_t>& colors = {}) {
+        Word(width);
+        Word(height);
+        bytes_.push_back(colors.empty() ? 0 : (0x80 | TableBits(colors)));
+        bytes_.push_back(0);
+        bytes_.push_back(0);
+        Table(colors);
+        return *this;
+    }
+
+    GifBuilder& Extension(std::uint8_t label, const Bytes& payload = {1, 2, 3}) {
+        bytes_.push_back(0x21);
+        bytes_.push_back(label);
+        SubBlocks(payload);
+        return *this;
+    }
+
+    struct Image {
+        int width = 1;
+        int height = 1;
+        std::vector<std::uint32_t> local_colors;
+        bool interlaced = false;
+        int min_code_size = 2;
+        Bytes data;  // joined LZW data; split into sub-blocks here
+    };
+
+    GifBuilder& Add(const Image& image) {
+        bytes_.push_back(0x2C);
+        Word(0);
+        Word(0);
+        Word(image.width);
+        Word(image.height);
+        std::uint8_t flags = image.interlaced ? 0x40 : 0;
+        if (!image.local_colors.empty()) {
+            flags |= 0x80 | TableBits(image.local_colors);
+        }
+        bytes_.push_back(flags);
+        Table(image.local_colors);
+        bytes_.push_back(static_cast<std::uint8_t>(image.min_code_size));
+        SubBlocks(image.data);
+        return *this;
+    }
+
+    GifBuilder& Raw(const Bytes& raw) {
+        bytes_.insert(bytes_.end(), raw.begin(), raw.end());
+        return *this;
+    }
+
+    GifBuilder& Trailer() { return Raw({0x3B}); }
+
+    Bytes Build() const { return bytes_; }
+
+private:
+    static std::uint8_t TableBits(const std::vector<std::uint32_t>& colors) {
+        std::uint8_t bits = 0;
+        while ((2u << bits) < colors.size()) {
+            ++bits;
+        }
+        return bits;
+    }
+
+    void Table(const std::vector<std::uint32_t>& colors) {
+        if (colors.empty()) {
+            return;
+        }
+        const std::size_t entries = std::size_t{2} << TableBits(colors);
+        for (std::size_t i = 0; i < entries; ++i) {
+            auto rgb = Rgb(i < colors.size() ? colors[i] : 0);
+            bytes_.insert(bytes_.end(), rgb.begin(), rgb.end());
+        }
+    }
+
+    void Word(int value) {
+        bytes_.push_back(static_cast<std::uint8_t>(value));
+        bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
+    }
+
+    void SubBlocks(const Bytes& data) {
+        for (std::size_t at = 0; at < data.size(); at += 255) {
+            const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+            bytes_.push_back(static_cast<std::uint8_t>(n));
+            bytes_.insert(bytes_.end(), data.begin() + at, data.begin() + at + n);
+        }
+        bytes_.push_back(0);
+    }
+
+    Bytes bytes_;
+};
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kBlack = 0xFF000000;
+const std::vector<std::uint32_t> kFourColors = {kRed, kGreen, kBlue, kWhite};
+
+GifBuilder::Image Pixels(int width, int height, const std::vector<unsigned>& codes) {
+    GifBuilder::Image image;
+    image.width = width;
+    image.height = height;
+    image.data = PackCodes(2, codes);
+    return image;
+}
+
+// The common valid image: 2x2 red, green / blue, white.
+GifBuilder::Image Square() { return Pixels(2, 2, {kClear2, 0, 1, 2, 3, kEnd2}); }
+
+TGifBitmap Load(const Bytes& bytes) {
+    TGifFile gif;
+    gif.LoadFromMemory(bytes);
+    return gif.GetBitmap();
+}
+
+std::string FailureOf(const Bytes& bytes) {
+    try {
+        TGifFile gif;
+        gif.LoadFromMemory(bytes);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(loaded)";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    Bytes file;
+    const char* message;
+};
+
+std::vector<FailureCase> FailureCases() {
+    const auto screen = [] { return GifBuilder().Screen(2, 2, kFourColors); };
+    auto no_sub_block = screen().Build();
+    no_sub_block.insert(no_sub_block.end(), {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 0, 0x3B});
+    auto later_no_sub_block = screen().Add(Square()).Build();
+    later_no_sub_block.insert(later_no_sub_block.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 0});
+    auto cut_descriptor = screen().Build();
+    cut_descriptor.insert(cut_descriptor.end(), {0x2C, 0, 0, 0, 0, 2});
+    auto cut_before_code_size = screen().Build();
+    cut_before_code_size.insert(cut_before_code_size.end(), {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0});
+    auto cut_local_table = screen().Build();
+    cut_local_table.insert(cut_local_table.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x81, 1, 2});
+
+    auto code_size = [&](int size) {
+        auto image = Square();
+        image.min_code_size = size;
+        return screen().Add(image).Trailer().Build();
+    };
+    auto codes = [&](int w, int h, const std::vector<unsigned>& c) {
+        return screen().Add(Pixels(w, h, c)).Trailer().Build();
+    };
+    auto damaged_later = screen().Add(Square()).Add(Pixels(2, 2, {kClear2, 7})).Trailer().Build();
+    auto interlaced_extra_row = Pixels(2, 2, {kClear2, 0, 1, 2, 3, 0, 1, kEnd2});
+    interlaced_extra_row.interlaced = true;
+
+    return {
+        {"VersionOtherThanTheFourSpellings", GifBuilder("GIF88a").Screen(2, 2).Build(),
+         "Gif Version must be 87a or 89a"},
+        {"VersionLetterOtherThanA", GifBuilder("GIF89b").Screen(2, 2).Build(),
+         "Gif Version must be 87a or 89a"},
+        {"HeaderCutBeforeTheVersionEnds", Bytes{'G', 'I', 'F', '8', '9'},
+         "Gif Version must be 87a or 89a"},
+        {"ExtensionLabelUnknown", screen().Extension(0x2A).Add(Square()).Build(),
+         "Unrecognized extension block.\r\nCode = $2A"},
+        {"ExtensionLabelInUpperCaseHex", screen().Add(Square()).Extension(0xAB).Build(),
+         "Unrecognized extension block.\r\nCode = $AB"},
+        {"ExtensionLabelWithLeadingZero", screen().Extension(0x0A).Build(),
+         "Unrecognized extension block.\r\nCode = $0A"},
+        {"MinimumCodeSizeBelowTwo", code_size(1), "Bad code Size"},
+        {"MinimumCodeSizeAboveNine", code_size(10), "Bad code Size"},
+        {"CodeAboveNextFreeEntry", codes(2, 2, {kClear2, 0, 7}), "Bad code"},
+        {"EndCodeRightAfterClear", codes(2, 2, {kClear2, kEnd2}), "Bad code"},
+        {"EndCodeAfterSecondClear", codes(2, 2, {kClear2, 0, 1, kClear2, kEnd2}), "Bad code"},
+        {"NextFreeCodeWithNoStringBeforeIt", codes(2, 2, {kClear2, 6}), "Bad code"},
+        {"DamagedLaterImage", damaged_later, "Bad code"},
+        {"OneCompleteRowTooMany", codes(2, 2, {kClear2, 0, 1, 2, 3, 0, 1, kEnd2}),
+         "Dynamic array index out of bounds"},
+        {"InterlacedRowTooMany", screen().Add(interlaced_extra_row).Build(),
+         "Dynamic array index out of bounds"},
+        {"RowOfImageWithNoRows", codes(2, 0, {kClear2, 0, 1, kEnd2}),
+         "Dynamic array index out of bounds"},
+        {"LaterImageRowTooMany",
+         screen().Add(Square()).Add(Pixels(1, 1, {kClear2, 0, 1, kEnd2})).Build(),
+         "Dynamic array index out of bounds"},
+        {"NoImageAtAll", screen().Extension(0xFE).Trailer().Build(),
+         "List index out of bounds (0)"},
+        {"EmptyAfterHeader", GifBuilder().Build(), "List index out of bounds (0)"},
+        {"ImageWithNoDataSubBlock", no_sub_block, "List index out of bounds (0)"},
+        {"LaterImageWithNoDataSubBlock", later_no_sub_block, "List index out of bounds (0)"},
+        {"DescriptorCutShort", cut_descriptor, "List index out of bounds (0)"},
+        {"DataEndsBeforeCodeSize", cut_before_code_size, "List index out of bounds (0)"},
+        {"DataEndsInLocalTable", cut_local_table, "List index out of bounds (0)"},
+    };
+}
+
+class GifFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(GifFailureTest, FailsWithTheTabledMessage) {
+    EXPECT_EQ(FailureOf(GetParam().file), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMade, GifFailureTest, testing::ValuesIn(FailureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GifFailureKinds, DecoderFailuresAreGifExceptions) {
+    auto bad = GifBuilder().Screen(2, 2, kFourColors).Add(Pixels(2, 2, {kClear2, 7})).Build();
+    TGifFile gif;
+    EXPECT_THROW(gif.LoadFromMemory(bad), EGifException);
+    EXPECT_THROW(gif.LoadFromMemory(GifBuilder("GIF90a").Build()), EGifException);
+    EXPECT_THROW(gif.LoadFromMemory(GifBuilder().Screen(1, 1).Build()), EGifRangeError);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct LoadCase {
+    const char* name;
+    Bytes file;
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels;
+};
+
+std::vector<LoadCase> LoadCases() {
+    const auto screen = [] { return GifBuilder().Screen(2, 2, kFourColors); };
+    const std::vector<std::uint32_t> square = {kRed, kGreen, kBlue, kWhite};
+
+    auto local = Square();
+    local.local_colors = {kWhite, kBlue, kGreen, kRed};
+    auto no_table = GifBuilder().Screen(2, 2).Add(Square()).Build();
+    auto wide_indexes = Pixels(2, 2, {kClear2, 0, 1, 2, 3, kEnd2});
+    auto two_colors = GifBuilder().Screen(2, 2, {kRed, kGreen}).Add(wide_indexes).Build();
+
+    // Rows 0..8 carry indexes 0,1,2,3,0,1,2,3,0, sent in the order of the four passes.
+    auto interlaced = Pixels(1, 9, {kClear2, 0, 0, 0, 2, 2, 1, 3, 1, 3, kEnd2});
+    interlaced.interlaced = true;
+
+    // 1, 11, 111, 1111 ...: every string repeats the one before, the case a decoder builds from
+    // itself. Sums to 1+2+...+8 = 36 pixels.
+    auto run = Pixels(36, 1, {kClear2, 1, 6, 7, 8, 9, 10, 11, 12, kEnd2});
+
+    auto cut = GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Build();
+    cut.resize(cut.size() - 3);  // keeps one of the three data bytes its sub-block announces
+
+    auto gif87 = GifBuilder("GIF87a").Screen(2, 2, kFourColors).Add(Square()).Build();
+    auto lower_signature = GifBuilder("gif89a").Screen(2, 2, kFourColors).Add(Square()).Build();
+
+    return {
+        {"GlobalTableColours", screen().Add(Square()).Trailer().Build(), 2, 2, square},
+        {"LocalTableOverGlobal", screen().Add(local).Trailer().Build(), 2, 2,
+         {kWhite, kBlue, kGreen, kRed}},
+        {"NoTableShowsMissingColour", no_table, 2, 2, {kBlack, kBlack, kBlack, kBlack}},
+        {"IndexBeyondTableShowsMissingColour", two_colors, 2, 2, {kRed, kGreen, kBlack, kBlack}},
+        {"Gif87a", gif87, 2, 2, square},
+        {"VersionInCapitals", GifBuilder("GIF87A").Screen(2, 2, kFourColors).Add(Square()).Build(),
+         2, 2, square},
+        {"SignatureNotCheckedAgain", lower_signature, 2, 2, square},
+        {"KnownExtensionsHaveNoEffect",
+         screen().Extension(0x01).Extension(0xF9, {1, 0, 0, 2}).Extension(0xFE).Extension(0xFF)
+             .Add(Square()).Build(),
+         2, 2, square},
+        {"FirstImageOnlyAtItsOwnSize",
+         GifBuilder().Screen(5, 5, kFourColors).Add(Pixels(1, 2, {kClear2, 3, 2, kEnd2}))
+             .Add(Square()).Build(),
+         1, 2, {kWhite, kBlue}},
+        {"InterlacedRowsInNaturalOrder", screen().Add(interlaced).Build(), 1, 9,
+         {kRed, kGreen, kBlue, kWhite, kRed, kGreen, kBlue, kWhite, kRed}},
+        {"StringsBuiltFromThemselves", screen().Add(run).Build(), 36, 1,
+         std::vector<std::uint32_t>(36, kGreen)},
+        {"NoClearCodeAtStart", screen().Add(Pixels(2, 2, {0, 1, 2, 3, kEnd2})).Build(), 2, 2,
+         square},
+        {"EndCodeAtStartIsAnEmptyImage", screen().Add(Pixels(2, 2, {kEnd2})).Build(), 2, 2,
+         {kBlack, kBlack, kBlack, kBlack}},
+        {"ClearCodesRepeated",
+         screen().Add(Pixels(2, 2, {kClear2, kClear2, 0, 1, kClear2, 2, 3, kEnd2})).Build(), 2, 2,
+         square},
+        {"DataEndsEarlyFillsTheRest", screen().Add(Pixels(2, 3, {kClear2, 0, 1, 2, 3})).Build(), 2,
+         3, {kRed, kGreen, kBlue, kWhite, kBlack, kBlack}},
+        {"FileCutInsideImageData", cut, 2, 2, {kRed, kBlack, kBlack, kBlack}},
+        {"NoEndCodeNorTrailer", screen().Add(Pixels(2, 2, {kClear2, 0, 1, 2, 3})).Build(), 2, 2,
+         square},
+        {"PartOfAnExtraRowIsIgnored", screen().Add(Pixels(2, 2, {kClear2, 0, 1, 2, 3, 0, kEnd2}))
+                                          .Build(),
+         2, 2, square},
+        {"DataAfterEndCodeIgnored",
+         screen().Add(Pixels(2, 2, {kClear2, 0, 1, 2, 3, kEnd2, 15, 15, 15})).Build(), 2, 2,
+         square},
+        {"BytesAfterTrailerIgnored",
+         screen().Add(Square()).Trailer().Raw({0x21, 0x2A, 0x2C, 1, 2}).Build(), 2, 2, square},
+        {"UnknownBlockByteEndsTheFile", screen().Add(Square()).Raw({0x00, 0x21, 0x2A}).Build(), 2,
+         2, square},
+        {"ZeroWidthImage", screen().Add(Pixels(0, 3, {kClear2, 0, 1, 2, kEnd2})).Build(), 0, 3,
+         {}},
+    };
+}
+
+class GifLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(GifLoadTest, ShowsTheFirstImage) {
+    const auto& c = GetParam();
+    const TGifBitmap bitmap = Load(c.file);
+    EXPECT_EQ(bitmap.Width, c.width);
+    EXPECT_EQ(bitmap.Height, c.height);
+    EXPECT_EQ(bitmap.Pixels, c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMade, GifLoadTest, testing::ValuesIn(LoadCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(GifCodeTable, FullTableWithoutClearKeepsDecoding) {
+    // 6000 literals: the table is full after 4090 of them and the rest follow at 12 bits.
+    std::vector<unsigned> codes = {kClear2};
+    std::vector<std::uint32_t> expected;
+    for (int i = 0; i < 6000; ++i) {
+        codes.push_back(static_cast<unsigned>(i * 7 / 3) % 4);
+        expected.push_back(kFourColors[codes.back()]);
+    }
+    codes.push_back(kEnd2);
+    auto file = GifBuilder().Screen(6000, 1, kFourColors).Add(Pixels(6000, 1, codes)).Build();
+    EXPECT_EQ(Load(file).Pixels, expected);
+}
+
+TEST(GifCodeTable, LargestMinimumCodeSizeDecodes) {
+    GifBuilder::Image image;
+    image.width = 3;
+    image.min_code_size = 9;
+    image.data = PackCodes(9, {512, 1, 2, 300, 513});
+    auto file = GifBuilder().Screen(3, 1, kFourColors).Add(image).Build();
+    EXPECT_EQ(Load(file).Pixels, (std::vector<std::uint32_t>{kGreen, kBlue, kBlack}));
+}
+
+TEST(GifImageSize, TooLargeFirstImageIsRefusedBeforeDecoding) {
+    auto file = GifBuilder().Screen(2, 2, kFourColors).Add(Pixels(8193, 8192, {kClear2, 0})).Build();
+    const std::string message = FailureOf(file);
+    EXPECT_NE(message.find("too large"), std::string::npos) << message;
+    EXPECT_NE(message.find("8193 x 8192"), std::string::npos) << message;
+}
+
+TEST(GifImageSize, HugeLaterImageIsCheckedWithoutABitmap) {
+    auto file = GifBuilder().Screen(2, 2, kFourColors).Add(Square())
+                    .Add(Pixels(65535, 65535, {kClear2, 0, 1, 2, kEnd2})).Build();
+    TGifFile gif;
+    gif.LoadFromMemory(file);
+    EXPECT_EQ(gif.ImageCount(), 2);
+    EXPECT_EQ(gif.GetBitmap().Width, 2);
+}
+
+TEST(GifImageCount, CountsEveryImage) {
+    auto file = GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Extension(0xF9, {0, 0, 0, 0})
+                    .Add(Square()).Add(Pixels(1, 1, {kClear2, 3, kEnd2})).Trailer().Build();
+    TGifFile gif;
+    gif.LoadFromMemory(file);
+    EXPECT_EQ(gif.ImageCount(), 3);
+}
+
+TEST(GifReload, FailedLoadKeepsThePreviousImage) {
+    TGifFile gif;
+    gif.LoadFromMemory(GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Build());
+    EXPECT_THROW(gif.LoadFromMemory(GifBuilder("GIF90a").Build()), EGifException);
+    EXPECT_EQ(gif.GetBitmap().Pixels, (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kWhite}));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class GifFileOnDisk : public testing::Test {
+protected:
+    std::filesystem::path dir_ =
+        std::filesystem::path(TINTOREL_TEST_BINARY_DIR) / "gif_file_test_files";
+    void SetUp() override { std::filesystem::create_directories(dir_); }
+};
+
+TEST_F(GifFileOnDisk, LoadsFromAPath) {
+    const auto path = dir_ / "square.gif";
+    const auto bytes = GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Trailer().Build();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    TGifFile gif;
+    gif.LoadFromFile(path.string());
+    EXPECT_EQ(gif.GetBitmap().Pixels, (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kWhite}));
+}
+
+TEST_F(GifFileOnDisk, UnreadableFileNamesThePath) {
+    for (const auto& path : {dir_ / "missing.gif", dir_}) {
+        TGifFile gif;
+        try {
+            gif.LoadFromFile(path.string());
+            ADD_FAILURE() << "loaded " << path;
+        } catch (const EGifOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path.string());
+        }
+    }
+}
+
+}  // namespace

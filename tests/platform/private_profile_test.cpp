@@ -1,1 +1,187 @@
+#include "platform/private_profile.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
+
+#include "platform/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWhole(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class PrivateProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "private_profile_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = (dir_ / "Test.ini").string();
+    }
+    void TearDown() override {
+        SetAtomicWriteFaultsForTesting({});
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+    std::string file_;
+};
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST_F(PrivateProfileTest, WritesOneKeyAndLeavesEveryOtherLineAsItWas) {
+    const WriteCase cases[] = {
+        {"missing file", std::nullopt, "Placement", "Flags", "0", "[Placement]\nFlags=0\n"},
+        {"empty file", "", "Placement", "Flags", "0", "[Placement]\nFlags=0\n"},
+        {"replace in place", "[a]\nx=1\nk=old value\ny=2\n", "a", "k", "new",
+         "[a]\nx=1\nk=new\ny=2\n"},
+        {"replace keeps the file's spelling", "[A]\nNormPos = 1,2,3,4\n", "a", "NORMPOS", "5",
+         "[A]\nNormPos=5\n"},
+        {"append to its section", "[a]\nx=1\n\n[b]\ny=2\n", "A", "z", "3",
+         "[a]\nx=1\nz=3\n\n[b]\ny=2\n"},
+        {"append after the header of an empty section", "[a]\n[b]\ny=2\n", "a", "z", "3",
+         "[a]\nz=3\n[b]\ny=2\n"},
+        {"append before a trailing comment", "[a]\nx=1\n; about b\n[b]\n", "a", "z", "3",
+         "[a]\nx=1\nz=3\n; about b\n[b]\n"},
+        {"new section at the end", "; top\n[a]\nx=1\n", "b", "k", "v",
+         "; top\n[a]\nx=1\n\n[b]\nk=v\n"},
+        {"new section after a blank line", "[a]\nx=1\n\n", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n"},
+        {"last line without an end", "[a]\nx=1", "a", "z", "3", "[a]\nx=1\nz=3\n"},
+        {"new section after a last line without an end", "[a]\nx=1", "b", "z", "3",
+         "[a]\nx=1\n\n[b]\nz=3\n"},
+        {"replace a last line without an end", "[a]\nx=1", "a", "x", "2", "[a]\nx=2"},
+        {"same key in another section untouched", "[b]\nk=1\n[a]\nk=2\n", "a", "k", "9",
+         "[b]\nk=1\n[a]\nk=9\n"},
+        {"comment that looks like the key untouched", "[a]\n;k=1\n", "a", "k", "2",
+         "[a]\nk=2\n;k=1\n"},
+        {"keys before any section are no section's", "k=1\n", "a", "k", "2", "k=1\n\n[a]\nk=2\n"},
+        {"CR LF file stays CR LF", "[a]\r\nx=1\r\n", "a", "y", "2", "[a]\r\nx=1\r\ny=2\r\n"},
+        {"CR LF file gains a CR LF section", "[a]\r\nx=1\r\n", "b", "y", "2",
+         "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n"},
+        {"empty value", "[a]\nx=1\n", "a", "x", "", "[a]\nx=\n"},
+        {"blanks around names are dropped", std::nullopt, " a ", " k ", "v", "[a]\nk=v\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file_);
+        if (c.before) {
+            WriteWhole(file_, *c.before);
+        }
+        WritePrivateProfileString(c.section, c.key, c.value, file_);
+        EXPECT_EQ(ReadWhole(file_), c.after) << c.name;
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    const char* content;
+    const char* section;
+    const char* key;
+    std::string expected;
+};
+
+TEST_F(PrivateProfileTest, ReadsAKeyOrGivesTheDefault) {
+    const ReadCase cases[] = {
+        {"plain", "[a]\nk=v\n", "a", "k", "v"},
+        {"case of section and key", "[Placement]\nNormPos=1\n", "PLACEMENT", "normpos", "1"},
+        {"blanks around", "  [ a ]  \n  k  =  v w  \n", "a", "k", "v w"},
+        {"CR LF", "[a]\r\nk=v\r\n", "a", "k", "v"},
+        {"missing key", "[a]\nj=v\n", "a", "k", "default"},
+        {"missing section", "[b]\nk=v\n", "a", "k", "default"},
+        {"key of another section", "[a]\n[b]\nk=v\n", "a", "k", "default"},
+        {"commented out", "[a]\n;k=v\n", "a", "k", "default"},
+        {"no equals sign", "[a]\nk\n", "a", "k", "default"},
+        {"empty value is a value", "[a]\nk=\n", "a", "k", ""},
+        {"first of two", "[a]\nk=1\nk=2\n", "a", "k", "1"},
+        {"equals inside the value", "[a]\nk=x=y\n", "a", "k", "x=y"},
+        {"section without closing bracket", "[a\nk=v\n", "a", "k", "default"},
+        {"last line without an end", "[a]\nk=v", "a", "k", "v"},
+    };
+    for (const auto& c : cases) {
+        WriteWhole(file_, c.content);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "default", file_), c.expected)
+            << c.name;
+    }
+}
+
+TEST_F(PrivateProfileTest, NulBytesAreKeptAsBytes) {
+    WriteWhole(file_, std::string("[a]\nk=x\0y\n", 10));
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "", file_), std::string("x\0y", 3));
+}
+
+TEST_F(PrivateProfileTest, ValuesReadUpTo1023Characters) {
+    for (const std::size_t length : {1022u, 1023u, 1024u, 5000u}) {
+        const std::string value(length, 'v');
+        WritePrivateProfileString("a", "k", value, file_);
+        EXPECT_EQ(GetPrivateProfileString("a", "k", "", file_), value.substr(0, 1023)) << length;
+    }
+}
+
+TEST_F(PrivateProfileTest, AFileThatCannotBeReadReadsAsMissing) {
+    fs::create_directory(file_);  // a folder where the file should be: fails for root too
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "default", file_), "default");
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "default", (dir_ / "none.ini").string()),
+              "default");
+}
+
+TEST_F(PrivateProfileTest, NothingIsCachedBetweenCalls) {
+    WritePrivateProfileString("a", "k", "1", file_);
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "", file_), "1");
+    WriteWhole(file_, "[a]\nk=2\n");
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "", file_), "2");
+}
+
+TEST_F(PrivateProfileTest, AFailedWriteThrowsAndLeavesTheFile) {
+    fs::create_directory(dir_ / "folder.ini");
+    EXPECT_THROW(WritePrivateProfileString("a", "k", "v", (dir_ / "folder.ini").string()),
+                 AtomicWriteError);
+
+    WriteWhole(file_, "[a]\nk=old\n");
+    SetAtomicWriteFaultsForTesting({.failWriteAfterBytes = 4});
+    EXPECT_THROW(WritePrivateProfileString("a", "k", "new", file_), AtomicWriteError);
+    EXPECT_EQ(ReadWhole(file_), "[a]\nk=old\n");
+}
+
+TEST_F(PrivateProfileTest, NamesAndValuesThatWouldBreakTheLineAreRefused) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a\nb", "k", "v"}, {"a]b", "k", "v"},    {"a", "k\n", "v"}, {"a", "k=j", "v"},
+        {"a", "", "v"},     {"a", "  ", "v"},     {"a", "[k]", "v"}, {"a", ";k", "v"},
+        {"a", "k", "v\r"},  {"a", "k", "1\n[b]"},
+    };
+    WriteWhole(file_, "[a]\nk=old\n");
+    for (const auto& c : cases) {
+        EXPECT_THROW(WritePrivateProfileString(c.section, c.key, c.value, file_),
+                     std::invalid_argument)
+            << c.section << "|" << c.key << "|" << c.value;
+    }
+    EXPECT_EQ(ReadWhole(file_), "[a]\nk=old\n");
+}
+
+}  // namespace

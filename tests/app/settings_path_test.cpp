@@ -1,0 +1,78 @@
+#include "app/settings_path.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets or unsets a variable for one test and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        Set(value);
+    }
+    ~ScopedEnv() { Set(old_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void Set(const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name_, value->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class SettingsPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "settings_path_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(SettingsPathTest, FollowsAnAbsoluteXdgConfigHomeAndCreatesIt) {
+    const fs::path config = dir_ / "deep" / "config";
+    ScopedEnv home("HOME", (dir_ / "home").string());
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
+    EXPECT_EQ(SettingsFilePath(), (config / "Tintorel.ini").string());
+    EXPECT_TRUE(fs::is_directory(config));
+    EXPECT_FALSE(fs::exists(dir_ / "home"));
+}
+
+TEST_F(SettingsPathTest, FallsBackToTheHomeConfigFolder) {
+    const std::optional<std::string> ignoredValues[] = {std::nullopt, "", "relative/config"};
+    for (const auto& value : ignoredValues) {
+        fs::remove_all(dir_ / "home");
+        ScopedEnv home("HOME", (dir_ / "home").string());
+        ScopedEnv xdg("XDG_CONFIG_HOME", value);
+        EXPECT_EQ(SettingsFilePath(), (dir_ / "home" / ".config" / "Tintorel.ini").string())
+            << value.value_or("(unset)");
+        EXPECT_TRUE(fs::is_directory(dir_ / "home" / ".config"));
+    }
+    EXPECT_FALSE(fs::exists("relative"));
+}
+
+TEST_F(SettingsPathTest, AFolderThatCannotBeMadeStillGivesThePath) {
+    std::ofstream(dir_ / "file") << "x";  // a path through a regular file fails for root too
+    ScopedEnv xdg("XDG_CONFIG_HOME", (dir_ / "file" / "config").string());
+    EXPECT_EQ(SettingsFilePath(), (dir_ / "file" / "config" / "Tintorel.ini").string());
+}
+
+}  // namespace
