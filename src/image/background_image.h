@@ -1,2 +1,54 @@
 #pragma once
-// Not written yet.
+// The background image: whether one is in use and its path, loading and removing it, and the
+// toggle of SpeedButton4, against the few things of the main window they need.
+
+#include <optional>
+#include <string>
+
+class QImage;
+
+// The OpenImg dialog's filter.
+inline constexpr const char* kOpenImgFilter =
+    "All Files (*.bmp;*.gif)|*.bmp;*.gif|Compuserve gif (*.gif)|*.gif|Bitmap Files (*.bmp)|*.bmp";
+// Shown when the type check classes a file as neither kind; no failure.
+inline constexpr const char* kCannotReadFileType = "Cannot read file type";
+
+class BackgroundImageHost {
+public:
+    virtual ~BackgroundImageHost() = default;
+
+    virtual void StoreWorkingColor() = 0;
+    virtual void RefreshColors() = 0;
+    // The preview: show or hide the fill; give the wallpaper its own copy of a bitmap.
+    virtual void SetFillVisible(bool visible) = 0;
+    virtual void SetWallpaperBitmap(const QImage& bitmap) = 0;
+    // A plain message box (OK button, no icon, the application's title); returns once closed.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Runs OpenImg opening with `fileName`: the confirmed name, or nothing when cancelled.
+    virtual std::optional<std::string> ExecuteOpenImgDialog(const std::string& fileName) = 0;
+};
+
+class TBackgroundImage {
+public:
+    explicit TBackgroundImage(BackgroundImageHost& host) : host_(host) {}
+
+    // The fill is visible exactly when BackgroundImageSet is false. The path is also the name
+    // OpenImg opens with; nothing clears it.
+    bool BackgroundImageSet = false;
+    std::string BackgroundImagePath;
+
+    // Sets the path first, then decodes the file into the wallpaper (a file of neither kind
+    // shows "Cannot read file type" instead) and marks the image in use. A failure (EInOutError,
+    // the bitmap reader's or the GIF decoder's) leaves the flag, fill and wallpaper unchanged.
+    void LoadBackgroundImage(const std::string& path);
+    // Marks no image in use and shows the fill; the path and the wallpaper stay.
+    void ClearBackgroundImage();
+    // Removes the image in use, or asks for one and loads it; then refreshes, unless the load
+    // raised a failure.
+    void SpeedButton4Click();
+
+private:
+    bool ShowImageFile(const std::string& path);
+
+    BackgroundImageHost& host_;
+};

@@ -12,7 +12,9 @@
 namespace {
 
 // Only a to z change: the check knows nothing of locales.
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualsUpper(std::string_view text, std::string_view upper) {
     if (text.size() != upper.size()) {
@@ -26,7 +28,9 @@ bool EqualsUpper(std::string_view text, std::string_view upper) {
     return true;
 }
 
-[[noreturn]] void RaiseIoError(int error) { throw EInOutError(IoErrorMessage(error), error); }
+[[noreturn]] void RaiseIoError(int error) {
+    throw EInOutError(IoErrorMessage(error), error);
+}
 
 // Linux says ENOENT both for a missing file and for a missing folder on its way; only the
 // second one is an invalid name, so look at the folder the name sits in.

@@ -1,2 +1,110 @@
 #pragma once
-// Not written yet.
+// Placement components: keep a form's position, size and show state in a section of an INI
+// file. They hook the form's show, close-query and destroy events, apply the record at the
+// first show and write it when the form closes (and at destruction when that write failed).
+
+#include <array>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QRect>
+
+#include "platform/form_events.h"
+
+class QWidget;
+
+// "Unable to write to %s", with the file name as configured.
+class PlacementWriteError : public std::runtime_error {
+public:
+    explicit PlacementWriteError(const std::string& fileName)
+        : std::runtime_error("Unable to write to " + fileName) {}
+};
+
+// The rules of the placement record, apart from any window.
+namespace placement {
+
+// The window's show state as the record's "ShowCmd" knows it.
+enum class ShowState { Normal, Minimized, Maximized };
+
+// 1, 5, 9 normal; 2, 6, 7 minimised; 3 maximised; anything else normal.
+ShowState ShowStateFromShowCmd(int showCmd);
+int ShowCmdFromState(ShowState state);
+
+// Decimal with an optional "-"; longer than two characters and starting "0x" or "0X": the
+// rest in hexadecimal. Anything else, or beyond 32 bits, gives `defaultValue`.
+int ReadInteger(std::string_view text, int defaultValue);
+
+// Words split at spaces and commas (runs count as one); words 1 to 4 as decimal integers,
+// each missing or non-numeric word taking its default.
+std::array<int, 4> ReadFourWords(std::string_view text, const std::array<int, 4>& defaults);
+
+// "%d,%d,%d,%d".
+std::string FormatFour(const std::array<int, 4>& values);
+
+// `key` followed by "(%dx%d)" of the screen size, as in "NormPos(1024x768)".
+std::string ScreenSizeKey(std::string_view key, int width, int height);
+
+// A rectangle that lies on none of `screens` is moved into `workArea`, keeping its size
+// where it fits; any other comes back unchanged.
+QRect KeepOnScreen(const QRect& rect, const std::vector<QRect>& screens, const QRect& workArea);
+
+}  // namespace placement
+
+// Keeps the form's placement in section `iniSection` of the INI file `iniFileName` (a full
+// path); `displayName` names the file in messages. Failures go to `onError` (default: thrown).
+// Attaches itself to `events` at construction; components must be destroyed in the reverse
+// order of their construction, which gives each hook back to the one it found.
+class TFormPlacement {
+public:
+    using ErrorHandler = std::function<void(const std::exception&)>;
+
+    TFormPlacement(QWidget* form, TFormEvents& events, std::string iniFileName,
+                   std::string displayName, std::string iniSection = "Placement",
+                   ErrorHandler onError = {});
+    virtual ~TFormPlacement();
+    TFormPlacement(const TFormPlacement&) = delete;
+    TFormPlacement& operator=(const TFormPlacement&) = delete;
+
+    // Applies the record (missing values keep the form's own) and sets the restored mark.
+    void RestoreFormPlacement();
+    // Writes the record; "Visible" is "1" when `destroying`. Throws PlacementWriteError.
+    void SaveFormPlacement(bool destroying = false);
+
+    bool Active() const { return active_; }
+    void SetActive(bool active) { active_ = active; }
+    bool Restored() const { return restored_; }
+    bool Saved() const { return saved_; }
+    const std::string& IniSection() const { return iniSection_; }
+
+private:
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormDestroy();
+    void Report(const std::function<void()>& step);
+    void RestorePosition();
+    void RestoreState();
+    std::string Read(const std::string& key) const;
+    void Write(const std::string& key, const std::string& value) const;
+
+    QWidget* form_;
+    TFormEvents& events_;
+    TFormEvents kept_;  // the handlers found at attach time, called from ours
+    std::string iniFileName_;
+    std::string displayName_;
+    std::string iniSection_;
+    ErrorHandler onError_;
+    bool active_ = true;
+    bool restored_ = false;
+    bool saved_ = false;
+};
+
+// The same record, in section "other" by default; it stores no properties of its own.
+class TFormStorage : public TFormPlacement {
+public:
+    TFormStorage(QWidget* form, TFormEvents& events, std::string iniFileName,
+                 std::string displayName, std::string iniSection = "other",
+                 ErrorHandler onError = {});
+};

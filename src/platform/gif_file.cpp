@@ -26,8 +26,11 @@ struct TInterlacePass {
     int step;
 };
 constexpr TInterlacePass kInterlacePasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+constexpr TInterlacePass kProgressivePasses[] = {{0, 1}};
 
-using TPalette = std::array<std::uint32_t, gif_lzw::kPaletteEntries>;
+// Indexes reach 511 at the largest minimum code size; those beyond the table show the missing
+// colour.
+using TPalette = std::array<std::uint32_t, 512>;
 
 [[noreturn]] void ThrowNoImageData() { throw EGifRangeError("List index out of bounds (0)"); }
 
@@ -37,6 +40,10 @@ public:
     explicit TByteCursor(std::span<const std::uint8_t> data) : data_(data) {}
 
     std::size_t Remaining() const { return data_.size() - pos_; }
+    std::size_t Position() const { return pos_; }
+    std::span<const std::uint8_t> Slice(std::size_t from, std::size_t to) const {
+        return data_.subspan(from, to - from);
+    }
 
     bool Byte(std::uint8_t& value) {
         if (pos_ == data_.size()) {
@@ -123,18 +130,22 @@ bool SkipColorTable(TByteCursor& in, std::uint8_t flags) {
     return in.Take(size).size() == size;
 }
 
-// Sub-blocks up to the zero-length terminator or the end of the data; returns how many.
-std::size_t ReadSubBlocks(TByteCursor& in, std::vector<std::uint8_t>* joined) {
-    std::size_t blocks = 0;
-    std::uint8_t size;
-    while (in.Byte(size) && size != 0) {
-        auto bytes = in.Take(size);
-        if (joined) {
-            joined->insert(joined->end(), bytes.begin(), bytes.end());
-        }
-        ++blocks;
+// Sub-blocks run to the zero-length terminator or to the end of the data. Returns where they
+// lie and how many bytes they hold; false when there is not a single one.
+bool ReadSubBlocks(TByteCursor& in, gif_lzw::TImageData* data) {
+    const std::size_t start = in.Position();
+    std::size_t end = start;
+    std::uint64_t size = 0;
+    std::uint8_t length;
+    while (in.Byte(length) && length != 0) {
+        size += in.Take(length).size();
+        end = in.Position();
     }
-    return blocks;
+    if (data) {
+        data->Blocks = in.Slice(start, end);
+        data->Size = size;
+    }
+    return end != start;
 }
 
 void SkipExtension(TByteCursor& in) {
@@ -183,66 +194,39 @@ void CheckShowable(const TImageDescriptor& image) {
     }
 }
 
-// Interlaced rows arrive pass by pass; returns, for each row in arrival order, its place.
-std::vector<int> InterlacedRowOrder(int height) {
-    std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(height));
-    for (const auto& pass : kInterlacePasses) {
-        for (int row = pass.first_row; row < height; row += pass.step) {
-            order.push_back(row);
-        }
-    }
-    return order;
-}
+}  // namespace
 
-// Moves each row to its place by following the permutation's cycles, with one spare row.
-void DeinterlaceInPlace(std::uint32_t* pixels, int width, int height) {
-    const auto order = InterlacedRowOrder(height);
-    const std::size_t row_size = static_cast<std::size_t>(width);
-    std::vector<std::uint32_t> carried(row_size);
-    std::vector<bool> placed(static_cast<std::size_t>(height), false);
-    for (int start = 0; start < height; ++start) {
-        if (placed[static_cast<std::size_t>(start)]) {
-            continue;
-        }
-        std::copy_n(pixels + start * row_size, row_size, carried.begin());
-        int row = start;
-        do {
-            const int target = order[static_cast<std::size_t>(row)];
-            std::swap_ranges(carried.begin(), carried.end(), pixels + target * row_size);
-            placed[static_cast<std::size_t>(row)] = true;
-            row = target;
-        } while (row != start);
-    }
-}
+struct TGifFirstImage {
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    TPalette palette;
+    std::uint64_t decoded = 0;  // pixels the data reached, in the order they were sent
+    // 8-bit indexes unless the minimum code size is 9.
+    std::unique_ptr<std::uint8_t[]> narrow;
+    std::unique_ptr<std::uint16_t[]> wide;
+};
+
+namespace {
 
 // Everything one load builds; it replaces the decoder's contents only when the load succeeds.
 struct TLoad {
     TPalette global_palette;
-    std::vector<std::uint8_t> image_data;
-    int width = 0;
-    int height = 0;
-    std::unique_ptr<std::uint32_t[]> pixels;
+    std::unique_ptr<TGifFirstImage> first;
     int image_count = 0;
 };
 
-void DecodeFirstImage(TLoad& load, std::span<const std::uint8_t> data,
-                      const TImageDescriptor& image, const TPalette& palette, int min_code_size) {
+template <class TIndex>
+std::unique_ptr<TIndex[]> DecodeInto(const gif_lzw::TImageData& data, int min_code_size,
+                                     const TImageDescriptor& image, std::uint64_t& decoded) {
     const std::size_t count =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    load.width = image.width;
-    load.height = image.height;
-    load.pixels = std::make_unique_for_overwrite<std::uint32_t[]>(count + gif_lzw::kOutputSlack);
-    const auto outcome = gif_lzw::DecodePixels(data, min_code_size, palette.data(),
-                                               load.pixels.get(), count, PixelLimit(image));
+    auto indexes = std::make_unique_for_overwrite<TIndex[]>(count + gif_lzw::kOutputSlack);
+    const auto outcome =
+        gif_lzw::DecodeIndexes(data, min_code_size, indexes.get(), count, PixelLimit(image));
     CheckOutcome(outcome);
-    if (outcome.Pixels < count) {
-        std::fill(load.pixels.get() + outcome.Pixels, load.pixels.get() + count,
-                  TGifFile::kMissingColor);
-    }
-    if (image.flags & kInterlaceFlag) {
-        DeinterlaceInPlace(load.pixels.get(), image.width, image.height);
-    }
+    decoded = std::min<std::uint64_t>(outcome.Pixels, count);
+    return indexes;
 }
 
 void LoadImage(TByteCursor& in, TLoad& load) {
@@ -254,35 +238,67 @@ void LoadImage(TByteCursor& in, TLoad& load) {
     }
     if (first) {
         CheckShowable(image);
+        load.first = std::make_unique<TGifFirstImage>();
+        load.first->palette = load.global_palette;
     }
-    TPalette local_palette;
-    const TPalette* palette = &load.global_palette;
     if (image.flags & kTableFlag) {
-        const bool complete = first ? ReadColorTable(in, image.flags, local_palette)
+        const bool complete = first ? ReadColorTable(in, image.flags, load.first->palette)
                                     : SkipColorTable(in, image.flags);
         if (!complete) {
             ThrowNoImageData();
         }
-        palette = &local_palette;
     }
     std::uint8_t min_code_size;
     if (!in.Byte(min_code_size)) {
         ThrowNoImageData();
     }
     gif_lzw::CheckMinCodeSize(min_code_size);
-
-    load.image_data.clear();
-    if (ReadSubBlocks(in, &load.image_data) == 0) {
+    gif_lzw::TImageData data;
+    if (!ReadSubBlocks(in, &data)) {
         ThrowNoImageData();
     }
-    const std::size_t size = load.image_data.size();
-    load.image_data.resize(size + gif_lzw::kInputPadding, 0);
-    const std::span<const std::uint8_t> data(load.image_data.data(), size);
 
-    if (first) {
-        DecodeFirstImage(load, data, image, *palette, min_code_size);
-    } else {
+    if (!first) {
         CheckOutcome(gif_lzw::CountPixels(data, min_code_size, PixelLimit(image)));
+        return;
+    }
+    TGifFirstImage& shown = *load.first;
+    shown.width = image.width;
+    shown.height = image.height;
+    shown.interlaced = (image.flags & kInterlaceFlag) != 0;
+    if (min_code_size <= 8) {
+        shown.narrow = DecodeInto<std::uint8_t>(data, min_code_size, image, shown.decoded);
+    } else {
+        shown.wide = DecodeInto<std::uint16_t>(data, min_code_size, image, shown.decoded);
+    }
+}
+
+template <class TIndex>
+void IndexesToPixels(const TIndex* indexes, const TPalette& palette, std::size_t count,
+                     std::uint32_t* pixels) {
+    for (std::size_t i = 0; i < count; ++i) {
+        pixels[i] = palette[indexes[i]];
+    }
+}
+
+// Rows are taken in the order they were sent and put in their natural places; whatever the
+// data did not reach shows the missing colour.
+template <class TIndex>
+void MakePixels(const TGifFirstImage& image, const TIndex* indexes, std::uint32_t* pixels) {
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    std::uint64_t sent = 0;
+    const std::span<const TInterlacePass> passes =
+        image.interlaced ? std::span<const TInterlacePass>(kInterlacePasses)
+                         : std::span<const TInterlacePass>(kProgressivePasses);
+    for (const auto& pass : passes) {
+        for (int row = pass.first_row; row < image.height; row += pass.step) {
+            std::uint32_t* to = pixels + static_cast<std::size_t>(row) * width;
+            const std::size_t have = static_cast<std::size_t>(
+                std::min<std::uint64_t>(image.decoded - std::min(image.decoded, sent), width));
+            IndexesToPixels(indexes + sent, image.palette, have, to);
+            std::fill(to + have, to + width, TGifFile::kMissingColor);
+            sent += width;
+        }
     }
 }
 
@@ -301,6 +317,11 @@ void ReadBlocks(TByteCursor& in, TLoad& load) {
 }
 
 }  // namespace
+
+TGifFile::TGifFile() = default;
+TGifFile::~TGifFile() = default;
+TGifFile::TGifFile(TGifFile&&) noexcept = default;
+TGifFile& TGifFile::operator=(TGifFile&&) noexcept = default;
 
 EGifOpenError::EGifOpenError(const std::string& path)
     : std::runtime_error("Cannot open file " + path) {}
@@ -326,7 +347,6 @@ void TGifFile::LoadFromFile(const std::string& path) {
 
 void TGifFile::LoadFromMemory(std::span<const std::uint8_t> data) {
     TLoad load;
-    load.image_data.reserve(data.size() + gif_lzw::kInputPadding);
     TByteCursor in(data);
     CheckHeader(in);
     std::uint8_t screen_flags;
@@ -337,21 +357,24 @@ void TGifFile::LoadFromMemory(std::span<const std::uint8_t> data) {
     if (load.image_count == 0) {
         ThrowNoImageData();
     }
-    width_ = load.width;
-    height_ = load.height;
-    pixels_ = std::move(load.pixels);
+    first_ = std::move(load.first);
     image_count_ = load.image_count;
 }
 
 TGifBitmap TGifFile::GetBitmap() const {
-    if (image_count_ == 0) {
+    if (!first_) {
         ThrowNoImageData();
     }
     TGifBitmap bitmap;
-    bitmap.Width = width_;
-    bitmap.Height = height_;
-    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    bitmap.Pixels.assign(pixels_.get(), pixels_.get() + count);
+    bitmap.Width = first_->width;
+    bitmap.Height = first_->height;
+    bitmap.Pixels.resize(static_cast<std::size_t>(first_->width) *
+                         static_cast<std::size_t>(first_->height));
+    if (first_->narrow) {
+        MakePixels(*first_, first_->narrow.get(), bitmap.Pixels.data());
+    } else {
+        MakePixels(*first_, first_->wide.get(), bitmap.Pixels.data());
+    }
     return bitmap;
 }
 

@@ -34,6 +34,8 @@ struct TGifBitmap {
     std::vector<std::uint32_t> Pixels;
 };
 
+struct TGifFirstImage;  // the first image's colour indexes and colour table
+
 class TGifFile {
 public:
     // The largest first image turned into a bitmap; larger ones are refused before allocating.
@@ -41,14 +43,17 @@ public:
     // What pixels show that the data never reached, or whose index has no colour in the table.
     static constexpr std::uint32_t kMissingColor = 0xFF000000;
 
+    TGifFile();
+    ~TGifFile();
+    TGifFile(TGifFile&&) noexcept;
+    TGifFile& operator=(TGifFile&&) noexcept;
+
     void LoadFromFile(const std::string& path);               // reads the file, then loads it
     void LoadFromMemory(std::span<const std::uint8_t> data);  // parses and decodes every image
     TGifBitmap GetBitmap() const;                             // a new bitmap of the first image
     int ImageCount() const;
 
 private:
-    int width_ = 0;
-    int height_ = 0;
-    std::unique_ptr<std::uint32_t[]> pixels_;  // the first image, with copy slack after it
+    std::unique_ptr<TGifFirstImage> first_;  // pixels are made from it on request
     int image_count_ = 0;
 };

@@ -11,7 +11,9 @@ bool IsEmptyBitmap(const QImage& bitmap) {
 
 // The wallpaper shows its colour channels as they are: the opaque format keeps them and drops
 // any alpha, so no transparent pixel lets the panel colour blend in.
-QImage OpaqueCopy(const QImage& bitmap) { return bitmap.convertToFormat(QImage::Format_RGB32); }
+QImage OpaqueCopy(const QImage& bitmap) {
+    return bitmap.convertToFormat(QImage::Format_RGB32);
+}
 
 int RepeatedSide(int side) {
     const int copies = (TAdvancedPanel::kMinTileSide + side - 1) / side;

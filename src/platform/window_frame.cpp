@@ -1,1 +1,258 @@
 #include "platform/window_frame.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+bool OnX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t window) {
+    const ReplyPtr<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+    return reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+// _NET_FRAME_EXTENTS: left, right, top, bottom, as the window manager last set them.
+std::optional<QMargins> ReadFrameExtents(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    const ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+        return std::nullopt;
+    }
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                    static_cast<int>(v[3]));
+}
+
+bool WindowManagerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
+    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED");
+    const ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) {
+        return false;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, wanted) != atoms + count;
+}
+
+// Asks the window manager what frame it will put around the still unmapped window, so that
+// the first map already has the right size. A manager that does not answer quickly costs
+// one correction after the map instead.
+std::optional<QMargins> RequestFrameExtents(QWidget* window) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) {
+        return std::nullopt;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t root = RootOf(c, id);
+    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (root == XCB_WINDOW_NONE || !WindowManagerSupports(c, root, request)) {
+        return std::nullopt;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    // Qt's reader thread takes the PropertyNotify, so the property itself is polled.
+    constexpr auto kPatience = std::chrono::milliseconds(300);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto extents = ReadFrameExtents(c, id)) {
+            return extents;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+}
+
+// The frame most recently seen in this process; the window manager gives every normal
+// top-level window of a program the same decorations.
+std::optional<QMargins>& SeenFrame() {
+    static std::optional<QMargins> seen;
+    return seen;
+}
+
+QMargins Scaled(const QMargins& native, const QWidget* window) {
+    const qreal ratio = window->devicePixelRatioF();
+    if (ratio == 1.0) {
+        return native;
+    }
+    return QMargins(qRound(native.left() / ratio), qRound(native.top() / ratio),
+                    qRound(native.right() / ratio), qRound(native.bottom() / ratio));
+}
+
+bool IsNormalState(const QWidget* window) {
+    return (window->windowState() &
+            (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+}
+
+QRect ClientRect(const QRect& outer, const QMargins& frame) {
+    return QRect(outer.left() + frame.left(), outer.top() + frame.top(),
+                 std::max(1, outer.width() - frame.left() - frame.right()),
+                 std::max(1, outer.height() - frame.top() - frame.bottom()));
+}
+
+// Keeps a window's frame in its normal state, and mends the outer size once after the
+// first map where the frame could not be known before it.
+class FrameKeeper : public QObject {
+public:
+    explicit FrameKeeper(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+        window->windowHandle()->installEventFilter(this);
+    }
+
+    void Expect(const QRect& outer, bool estimated) {
+        wanted_ = outer;
+        correctionPending_ = estimated;
+    }
+    std::optional<QMargins> normalFrame;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_->windowHandle() && event->type() == QEvent::Expose &&
+            window_->windowHandle()->isExposed()) {
+            OnMapped();
+        } else if (watched == window_ &&
+                   (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+                   window_->isVisible() && IsNormalState(window_) && mapped_) {
+            RememberFrame(Scaled(window_->windowHandle()->frameMargins(), window_));
+        }
+        return false;
+    }
+
+private:
+    void RememberFrame(const QMargins& frame) {
+        normalFrame = frame;
+        SeenFrame() = frame;
+    }
+
+    void OnMapped() {
+        mapped_ = true;
+        if (!IsNormalState(window_)) {
+            return;  // a maximised frame says nothing about the normal one
+        }
+        std::optional<QMargins> frame;
+        if (xcb_connection_t* c = Connection()) {
+            if (auto native = ReadFrameExtents(c, static_cast<xcb_window_t>(window_->winId()))) {
+                frame = Scaled(*native, window_);
+            }
+        }
+        if (!frame) {
+            frame = Scaled(window_->windowHandle()->frameMargins(), window_);
+        }
+        const bool changed = normalFrame != frame;
+        RememberFrame(*frame);
+        if (correctionPending_ && changed) {
+            correctionPending_ = false;
+            window_->setGeometry(ClientRect(wanted_, *frame));
+        }
+        correctionPending_ = false;
+    }
+
+    QWidget* window_;
+    QRect wanted_;
+    bool correctionPending_ = false;
+    bool mapped_ = false;
+};
+
+FrameKeeper* KeeperOf(const QWidget* window) {
+    for (QObject* child : window->children()) {
+        if (auto* keeper = dynamic_cast<FrameKeeper*>(child)) {
+            return keeper;
+        }
+    }
+    return nullptr;
+}
+
+FrameKeeper* EnsureKeeper(QWidget* window) {
+    if (FrameKeeper* keeper = KeeperOf(window)) {
+        return keeper;
+    }
+    window->winId();  // the keeper watches the native window's exposure
+    return new FrameKeeper(window);
+}
+
+}  // namespace
+
+void SetOuterGeometry(QWidget* window, const QRect& outer) {
+    if (!window->isWindow() || !OnX11()) {
+        window->setGeometry(outer);
+        return;
+    }
+    // The client rectangle is set, not the frame's position: Qt fixes the window's gravity
+    // when it creates the native window, and a client rectangle (static gravity) puts the
+    // frame exactly around it once its size is known, under any window manager.
+    window->setGeometry(outer);
+    FrameKeeper* keeper = EnsureKeeper(window);
+    const bool mapped = window->isVisible() && window->windowHandle()->isExposed();
+    std::optional<QMargins> frame = keeper->normalFrame ? keeper->normalFrame : SeenFrame();
+    if (!frame && !mapped) {
+        if (auto native = RequestFrameExtents(window)) {
+            frame = Scaled(*native, window);
+            keeper->normalFrame = frame;
+            SeenFrame() = frame;
+        }
+    }
+    keeper->Expect(outer, !mapped);
+    window->setGeometry(ClientRect(outer, frame.value_or(QMargins())));
+}
+
+QRect OuterNormalGeometry(const QWidget* window) {
+    QRect client = window->normalGeometry();
+    if (!client.isValid()) {
+        client = window->geometry();
+    }
+    if (!window->isWindow() || !OnX11()) {
+        return client;
+    }
+    QMargins frame;
+    if (const FrameKeeper* keeper = KeeperOf(window); keeper != nullptr && keeper->normalFrame) {
+        frame = *keeper->normalFrame;
+    } else if (window->windowHandle() != nullptr && IsNormalState(window)) {
+        frame = Scaled(window->windowHandle()->frameMargins(), window);
+    }
+    return client.marginsAdded(frame);
+}

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSessionManager>
@@ -51,6 +52,20 @@ void Guarded(Sender* sender, Signal signal, TForm1* form, Handler handler) {
     QObject::connect(sender, signal, form, [form, handler] { GuardHandler([&] { (form->*handler)(); }); });
 }
 
+// Keeps mouse moves from travelling on to the window surface, which would clear the hint line.
+// (Qt::WA_NoMousePropagation would also stop the wheel from scrolling the window.)
+class MouseMoveSink : public QObject {
+public:
+    using QObject::QObject;
+    void Quieten(QWidget* widget) {
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::MouseMove; }
+};
+
 std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 }  // namespace
@@ -84,13 +99,39 @@ private:
     TForm1& f_;
 };
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), scheme_(std::make_unique<SchemeAdapter>(*this)) {
+// The background image's view of this window.
+class TForm1::ImageAdapter final : public BackgroundImageHost {
+public:
+    explicit ImageAdapter(TForm1& form) : f_(form) {}
+
+    void StoreWorkingColor() override { f_.StoreWorkingColor(); }
+    void RefreshColors() override { f_.RefreshColors(); }
+    void SetFillVisible(bool visible) override { f_.Panel2->SetFillVisible(visible); }
+    void SetWallpaperBitmap(const QImage& bitmap) override { f_.Panel2->SetWallpaperBitmap(bitmap); }
+    void ShowMessage(const std::string& text) override { ShowPlainMessage(QString::fromStdString(text)); }
+    std::optional<std::string> ExecuteOpenImgDialog(const std::string& fileName) override {
+        // The dialog's name is the image path: it opens on it and the confirmed name replaces it.
+        f_.OpenImg.FileName = QFile::decodeName(QByteArray::fromStdString(fileName));
+        if (!f_.OpenImg.Execute(&f_)) {
+            return std::nullopt;
+        }
+        return LocalPath(f_.OpenImg.FileName);
+    }
+
+private:
+    TForm1& f_;
+};
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent),
+      scheme_(std::make_unique<SchemeAdapter>(*this)),
+      image_(std::make_unique<ImageAdapter>(*this)),
+      Background(*image_) {
     setWindowTitle("Tintorel");
     Open.Filter = "Tintorel Files(*.tnr)|*.tnr";
     SaveDialog1.Filter = "Tintorel File(*.tnr)|*.tnr";
     SaveDialog1.DefaultExt = "*.tnr";
-    OpenImg.Filter =
-        "All Files (*.bmp;*.gif)|*.bmp;*.gif|Compuserve gif (*.gif)|*.gif|Bitmap Files (*.bmp)|*.bmp";
+    OpenImg.Filter = kOpenImgFilter;
     setWindowIcon(AppIcon());
     BuildMenu();
     BuildControls();
@@ -256,14 +297,14 @@ void TForm1::BuildControls() {
     Panel2 = new TPreviewArea(Surface);
     Panel2->setGeometry(288, 8, 265, 193);
 
-    // Moves over controls without a hint of their own must not reach the surface, which
-    // would clear the hint line.
+    // Controls without a hint of their own leave the hint line as it is.
+    auto* sink = new MouseMoveSink(this);
     for (QWidget* quiet : std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, Label5, Label6,
                                                           Label7, Label8, Label13, Image2, Edit2}) {
-        quiet->setAttribute(Qt::WA_NoMousePropagation);
+        sink->Quieten(quiet);
     }
     for (QFrame* b : bevels) {
-        b->setAttribute(Qt::WA_NoMousePropagation);
+        sink->Quieten(b);
     }
 
     blue_slider->setEdgeSize(1);
@@ -322,7 +363,6 @@ void TForm1::WireHints() {
     bodytag->setMouseTracking(true);
     bodytag->viewport()->setMouseTracking(true);
     bodytag->viewport()->installEventFilter(this);
-    bodytag->setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void TForm1::SetHint(const QString& text) { Label13->setText(text); }
@@ -334,6 +374,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 SetHint(QString());
             } else if (watched == bodytag || watched == bodytag->viewport()) {
                 SetHint("Copy and paste this bodytag into your html document");
+                // Plain moves stop here; drags go on to select text.
+                return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
             }
             break;
         case QEvent::ShortcutOverride: {
@@ -449,9 +491,7 @@ void TForm1::SpeedButton6Click() {
 void TForm1::loadColors1Click() { LoadColors(*scheme_); }
 void TForm1::Save1Click() { SaveColors(*scheme_); }
 void TForm1::SaveAs1Click() { SaveColorsAs(*scheme_); }
-void TForm1::SpeedButton4Click() {}
-void TForm1::LoadBackgroundImage(const std::string&) {}
-void TForm1::ClearBackgroundImage() {}
+void TForm1::SpeedButton4Click() { Background.SpeedButton4Click(); }
 
 // --- Showing and closing --------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include "core/color_scheme.h"
+#include "image/background_image.h"
 #include "platform/form_events.h"
 #include "ui/color_picker.h"
 #include "ui/file_dialogs.h"
@@ -120,13 +121,17 @@ public:
     TForm3* Form3 = nullptr;
     TAboutBox* AboutBox = nullptr;
 
-    // The background image state and its two operations.
-    struct {
-        bool BackgroundImageSet = false;
-        std::string BackgroundImagePath;
-    } Background;
-    void LoadBackgroundImage(const std::string& path);
-    void ClearBackgroundImage();
+private:
+    class SchemeAdapter;
+    class ImageAdapter;
+    std::unique_ptr<SchemeAdapter> scheme_;
+    std::unique_ptr<ImageAdapter> image_;  // before Background, which keeps a reference to it
+
+public:
+    // The background image state and its operations.
+    TBackgroundImage Background;
+    void LoadBackgroundImage(const std::string& path) { Background.LoadBackgroundImage(path); }
+    void ClearBackgroundImage() { Background.ClearBackgroundImage(); }
 
 signals:
     // After every run of RefreshColors.
@@ -146,9 +151,6 @@ private:
     QAction* TargetAction(TColorTarget target) const;
     void Nudge(int delta);
     bool QueryClose();
-
-    class SchemeAdapter;
-    std::unique_ptr<SchemeAdapter> scheme_;
 
     TFormEvents events_;
     // PLACEMENT-PENDING std::unique_ptr<TFormStorage> FormStorage1;

@@ -1,1 +1,228 @@
+// The toggle and the load against a fake main window: which steps run, in which order, and
+// what state each outcome leaves.
+
+#include "image/background_image.h"
+
 #include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/image_fixtures.h"
+
+namespace {
+
+using image_test::BmpSpec;
+using image_test::BuildBmp;
+using image_test::TinyGif;
+using image_test::TTempDir;
+using Log = std::vector<std::string>;
+
+bool Busy() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+// Records every call as a line; the dialog answers with `answer` (nothing: cancelled).
+class FakeHost : public BackgroundImageHost {
+public:
+    std::optional<std::string> answer;
+    Log log;
+    QImage wallpaper;
+    std::vector<bool> busyDuring;  // at each wallpaper change and message
+
+    void StoreWorkingColor() override { log.push_back("store"); }
+    void RefreshColors() override { log.push_back("refresh"); }
+    void SetFillVisible(bool visible) override {
+        log.push_back(visible ? "show fill" : "hide fill");
+    }
+    void SetWallpaperBitmap(const QImage& bitmap) override {
+        wallpaper = bitmap;
+        busyDuring.push_back(Busy());
+        log.push_back("wallpaper " + std::to_string(bitmap.width()) + "x" +
+                      std::to_string(bitmap.height()));
+    }
+    void ShowMessage(const std::string& text) override {
+        busyDuring.push_back(Busy());
+        log.push_back("message " + text);
+    }
+    std::optional<std::string> ExecuteOpenImgDialog(const std::string& fileName) override {
+        log.push_back("dialog '" + fileName + "'");
+        return answer;
+    }
+};
+
+// Runs the toggle; the failure's message, or empty.
+std::string Click(TBackgroundImage& image) {
+    try {
+        image.SpeedButton4Click();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(BackgroundImage, ToggleWithNoImageInUse) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string gif = dir.Write("sky.GIF", TinyGif());
+    const std::string bmp = dir.Write("wall.Bmp", BuildBmp({.width = 3, .height = 2}));
+    const std::string lowerGif = dir.Write("low.gif", TinyGif("gif89a"));
+    const std::string jpg = dir.Write("photo.jpg", "\xFF\xD8\xFF\xE0");
+    const std::string gifAsBmp = dir.Write("gif.bmp", TinyGif());
+    const std::string emptyGif = dir.Write("empty.gif", "");
+    const std::string emptyBmp = dir.Write("empty.bmp", "");
+    const std::string lowerBm = dir.Write("lower.bmp", "bm" + BuildBmp({}).substr(2));
+    const std::string badVersion = dir.Write("v.gif", TinyGif("GIF90a"));
+    const std::string missing = dir / "missing.gif";
+
+    const Log loaded2x2 = {"dialog ''", "store", "wallpaper 2x2", "hide fill", "refresh"};
+    const Log unknown = {"dialog ''", "store", "message Cannot read file type", "hide fill",
+                         "refresh"};
+    const Log failed = {"dialog ''", "store"};
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;
+        Log log;
+        bool set;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, {"dialog ''", "refresh"}, false, ""},
+        {"GIF", gif, loaded2x2, true, ""},
+        {"GIF beginning gif89a", lowerGif, loaded2x2, true, ""},
+        {"bitmap", bmp, {"dialog ''", "store", "wallpaper 3x2", "hide fill", "refresh"}, true, ""},
+        {"JPEG", jpg, unknown, true, ""},
+        {"GIF named .bmp", gifAsBmp, unknown, true, ""},
+        {"empty .gif", emptyGif, unknown, true, ""},
+        {"missing file", missing, failed, false, "File not found"},
+        {"empty .bmp", emptyBmp, failed, false, "Read beyond end of file"},
+        {"bitmap beginning bm", lowerBm, failed, false, "Bitmap image is not valid"},
+        {"GIF version", badVersion, failed, false, "Gif Version must be 87a or 89a"},
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        host.answer = c.answer;
+        TBackgroundImage image(host);
+        EXPECT_EQ(Click(image), c.failure) << c.name;
+        EXPECT_EQ(host.log, c.log) << c.name;
+        EXPECT_EQ(image.BackgroundImageSet, c.set) << c.name;
+        // The path is set before anything can fail; a cancelled dialog leaves it.
+        EXPECT_EQ(image.BackgroundImagePath, c.answer.value_or("")) << c.name;
+    }
+}
+
+TEST(BackgroundImage, SecondClickRemovesTheImageWithoutADialog) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    FakeHost host;
+    host.answer = dir.Write("sky.gif", TinyGif());
+    TBackgroundImage image(host);
+    image.SpeedButton4Click();
+    host.log.clear();
+
+    image.SpeedButton4Click();
+    EXPECT_EQ(host.log, (Log{"show fill", "refresh"}));
+    EXPECT_FALSE(image.BackgroundImageSet);
+    EXPECT_EQ(image.BackgroundImagePath, *host.answer);
+    EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
+}
+
+TEST(BackgroundImage, DialogOpensWithTheLastPathEvenAfterAFailure) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    FakeHost host;
+    TBackgroundImage image(host);
+    host.answer = dir / "typed.bmp";
+    EXPECT_EQ(Click(image), "File not found");
+    host.answer = std::nullopt;
+    image.SpeedButton4Click();
+    EXPECT_EQ(host.log.at(2), "dialog '" + dir / "typed.bmp" + "'");
+    EXPECT_EQ(image.BackgroundImagePath, dir / "typed.bmp");
+}
+
+TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    FakeHost host;
+    TBackgroundImage image(host);
+    host.answer = dir.Write("sky.gif", TinyGif());
+    image.SpeedButton4Click();
+    image.SpeedButton4Click();
+    host.answer = dir.Write("notes.txt", "text");
+    host.log.clear();
+    image.SpeedButton4Click();
+    EXPECT_EQ(host.log, (Log{"dialog '" + dir / "sky.gif" + "'", "store",
+                             "message Cannot read file type", "hide fill", "refresh"}));
+    EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
+    EXPECT_TRUE(image.BackgroundImageSet);
+}
+
+// The scheme load calls these directly: no working colour stored, no refresh.
+TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string gif = dir.Write("sky.gif", TinyGif());
+    struct Case {
+        const char* name;
+        bool setBefore;
+        std::string path;
+        Log log;
+        bool set;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"loads", false, gif, {"wallpaper 2x2", "hide fill"}, true, ""},
+        {"empty line 17", false, "", {"message Cannot read file type", "hide fill"}, true, ""},
+        {"missing file, image was in use", true, dir / "gone.gif", {}, true, "File not found"},
+        {"missing file, no image", false, dir / "gone.gif", {}, false, "File not found"},
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        TBackgroundImage image(host);
+        image.BackgroundImageSet = c.setBefore;
+        image.BackgroundImagePath = "earlier.gif";
+        std::string failure;
+        try {
+            image.LoadBackgroundImage(c.path);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(failure, c.failure) << c.name;
+        EXPECT_EQ(host.log, c.log) << c.name;
+        EXPECT_EQ(image.BackgroundImageSet, c.set) << c.name;
+        EXPECT_EQ(image.BackgroundImagePath, c.path) << c.name;
+    }
+
+    FakeHost host;
+    TBackgroundImage image(host);
+    image.BackgroundImagePath = gif;
+    image.BackgroundImageSet = true;
+    image.ClearBackgroundImage();
+    EXPECT_EQ(host.log, Log{"show fill"});
+    EXPECT_FALSE(image.BackgroundImageSet);
+    EXPECT_EQ(image.BackgroundImagePath, gif);
+}
+
+TEST(BackgroundImage, BusyCursorCoversTheDecodingOnly) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    FakeHost host;
+    TBackgroundImage image(host);
+    image.LoadBackgroundImage(dir.Write("sky.gif", TinyGif()));
+    image.LoadBackgroundImage(dir.Write("wall.bmp", BuildBmp({})));
+    image.LoadBackgroundImage(dir.Write("notes.txt", "text"));
+    EXPECT_EQ(host.busyDuring, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    EXPECT_ANY_THROW(image.LoadBackgroundImage(dir / "gone.bmp"));
+    EXPECT_ANY_THROW(image.LoadBackgroundImage(dir.Write("v.gif", TinyGif("GIF90a"))));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

@@ -1,1 +1,194 @@
+// Reading bitmaps through Qt's reader with our checks in front, and GIF files into a QImage.
+
+#include "image/bitmap_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QImageReader>
+
+#include <string>
+
+#include "core/errors.h"
+#include "image/image_fixtures.h"
+#include "platform/gif_file.h"
+
+namespace {
+
+using image_test::BmpSpec;
+using image_test::BuildBmp;
+using image_test::TinyGif;
+using image_test::TTempDir;
+using namespace std::string_literals;
+
+// The headers of a bitmap claiming `width` x `height` pixels, without its rows.
+std::string ClaimedHeaders(int width, int height) {
+    std::string file = BuildBmp({.width = width, .height = 1});
+    file.resize(54);
+    std::string field;
+    image_test::PutU32(field, static_cast<std::uint32_t>(height));
+    file.replace(22, 4, field);
+    return file;
+}
+
+std::string FailureOf(const std::string& path) {
+    try {
+        ReadBitmapFile(path);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(none)";
+}
+
+TEST(BitmapReader, ReadsPixelsBottomUpAndTopDown) {
+    // 2 x 2, 24 bits: the first row in the file is the bottom one unless the height is negative.
+    std::string rows =
+        "\x00\x00\xFF\xFF\x00\x00\x00\x00"s   // red, blue, padding
+        "\x00\xFF\x00\xFF\xFF\xFF\x00\x00"s;  // green, white, padding
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (int height : {2, -2}) {
+        std::string file = BuildBmp({.width = 2, .height = height});
+        file.replace(file.size() - rows.size(), rows.size(), rows);
+        const QImage image = ReadBitmapFile(dir.Write("rgb.bmp", file));
+        ASSERT_EQ(image.size(), QSize(2, 2));
+        const int first = height > 0 ? 1 : 0;
+        EXPECT_EQ(image.pixelColor(0, first), QColor(255, 0, 0)) << height;
+        EXPECT_EQ(image.pixelColor(1, first), QColor(0, 0, 255)) << height;
+        EXPECT_EQ(image.pixelColor(0, 1 - first), QColor(0, 255, 0)) << height;
+        EXPECT_EQ(image.pixelColor(1, 1 - first), QColor(255, 255, 255)) << height;
+    }
+}
+
+// Each layout once whole, where Qt must read it, and once a byte short, where we must refuse it
+// rather than show black rows: the needed size follows the tables and the padded rows, never
+// the header's own size fields.
+TEST(BitmapReader, UncompressedFileShorterThanItsRowsIsRefused) {
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+    };
+    const Case cases[] = {
+        {"24 bits, padded rows", {.width = 3, .height = 2}},
+        {"1 bit, two colours", {.width = 9, .height = 3, .bits = 1}},
+        {"4 bits, three colours used", {.width = 5, .height = 2, .bits = 4, .colorsUsed = 3}},
+        {"8 bits, full table", {.width = 3, .height = 3, .bits = 8}},
+        {"16 bits", {.width = 3, .height = 2, .bits = 16}},
+        {"32 bits with masks after the header",
+         {.width = 2, .height = 2, .bits = 32, .compression = 3}},
+        {"version 4 header with masks inside",
+         {.infoSize = 108, .width = 2, .height = 2, .bits = 32, .compression = 3}},
+        {"version 5 header", {.infoSize = 124, .width = 3, .height = 2}},
+        {"old OS/2 header, 3-byte colours", {.infoSize = 12, .width = 3, .height = 2, .bits = 8}},
+        {"top-down rows", {.width = 3, .height = -4}},
+        {"bogus pixel offset 0", {.width = 3, .height = 2, .bits = 8, .pixelOffset = 0}},
+        {"rows after a gap", {.width = 3, .height = 2, .gap = 10}},
+    };
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const Case& c : cases) {
+        const std::string whole = BuildBmp(c.spec);
+        const QImage image = ReadBitmapFile(dir.Write("whole.bmp", whole));
+        EXPECT_EQ(image.size(), QSize(c.spec.width, std::abs(c.spec.height))) << c.name;
+
+        const std::string cut = dir.Write("cut.bmp", whole.substr(0, whole.size() - 1));
+        EXPECT_EQ(FailureOf(cut), "Bitmap image is truncated: its pixel rows need " +
+                                      std::to_string(whole.size()) + " bytes, the file holds " +
+                                      std::to_string(whole.size() - 1))
+            << c.name;
+    }
+}
+
+TEST(BitmapReader, RunLengthDataIsLeftToQt) {
+    // 4 x 2 at 8 bits, RLE8: a run of colour 1 for each row, then the end of the bitmap. Far
+    // shorter than its rows would be uncompressed.
+    std::string file = BuildBmp({.width = 4, .height = 2, .bits = 8, .compression = 1});
+    file.resize(file.size() - 8);
+    file += "\x04\x01\x00\x00\x04\x02\x00\x01"s;
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const QImage image = ReadBitmapFile(dir.Write("rle.bmp", file));
+    ASSERT_EQ(image.size(), QSize(4, 2));
+    EXPECT_EQ(image.pixelIndex(0, 1), 1);  // the first row in the file is the bottom one
+    EXPECT_EQ(image.pixelIndex(3, 0), 2);
+}
+
+TEST(BitmapReader, FailuresCarryTheirMessages) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string whole = BuildBmp({});
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", dir / "missing.bmp", "Cannot open file " + (dir / "missing.bmp")},
+        {"empty", dir.Write("empty.bmp", ""), "Stream read error"},
+        {"13 bytes", dir.Write("short.bmp", whole.substr(0, 13)), "Stream read error"},
+        {"rows missing", dir.Write("claim.bmp", ClaimedHeaders(100, 100)),
+         "Bitmap image is truncated: its pixel rows need 30054 bytes, the file holds 54"},
+        {"begins bm", dir.Write("lower.bmp", "bm" + whole.substr(2)), "Bitmap image is not valid"},
+        {"a GIF", dir.Write("gif.bmp", TinyGif()), "Bitmap image is not valid"},
+        {"huge claim", dir.Write("huge.bmp", ClaimedHeaders(20000, 20000)),
+         "Bitmap image is too large: 20000 x 20000 pixels exceed the " +
+             std::to_string(QImageReader::allocationLimit()) + " MB image limit"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FailureOf(c.path), c.message) << c.name;
+    }
+}
+
+TEST(BitmapReader, DataQtRefusesFailsWithItsMessage) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const BmpSpec refused[] = {
+        {.bits = 7},                     // no such depth
+        {.bits = 8, .colorsUsed = 300},  // a colour table larger than 8 bits address
+        {.bits = 24, .compression = 1},  // RLE8 at 24 bits
+        {.width = 0},
+    };
+    for (const BmpSpec& spec : refused) {
+        try {
+            ReadBitmapFile(dir.Write("refused.bmp", BuildBmp(spec)));
+            ADD_FAILURE() << "bits " << spec.bits << ": loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to read image data") << spec.bits;
+        }
+    }
+}
+
+TEST(GifReader, FirstImageBecomesAnRgb32Image) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const QImage image = ReadGifFile(dir.Write("tiny.gif", TinyGif()));
+    ASSERT_EQ(image.size(), QSize(2, 2));
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(1, 0), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(0, 1), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 0, 0));
+    // The image owns its pixels: a copy outlives everything the load made.
+    const QImage copy = image.copy();
+    EXPECT_EQ(copy, image);
+}
+
+TEST(GifReader, DecoderFailuresPassThrough) {
+    TTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string missing = dir / "missing.gif";
+    EXPECT_THROW(
+        {
+            try {
+                ReadGifFile(missing);
+            } catch (const std::exception& e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+                throw;
+            }
+        },
+        EGifOpenError);
+    EXPECT_THROW(ReadGifFile(dir.Write("v.gif", TinyGif("GIF90a"))), EGifException);
+}
+
+}  // namespace

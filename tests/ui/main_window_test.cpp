@@ -14,6 +14,7 @@
 #include "app/error_box.h"
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
+#include "ui/enter_rgb_dialog.h"
 #include "ui/preview_area.h"
 
 namespace {
@@ -46,6 +47,7 @@ protected:
         return n;
     }
     QString Tag() const { return form->bodytag->toPlainText(); }
+    std::string Hint() const { return form->Label13->text().toStdString(); }
 
     std::vector<MessageBoxRecord> boxes;
     std::unique_ptr<TForm1> form;
@@ -187,21 +189,21 @@ TEST_F(MainWindowTest, HintLineFollowsTheListedControlsOnly) {
     auto moveOver = [](QWidget* w, QPoint at) { QTest::mouseMove(w, at); };
 
     moveOver(form->SpeedButton4, {10, 10});
-    EXPECT_EQ(form->Label13->text(), "Click here to choose a background image");
+    EXPECT_EQ(Hint(), "Click here to choose a background image");
     moveOver(form->Label1, {5, 5});
-    EXPECT_EQ(form->Label13->text(), "Click here to choose a background image");
+    EXPECT_EQ(Hint(), "Click here to choose a background image");
     moveOver(form->Surface, {275, 180});
-    EXPECT_EQ(form->Label13->text(), "");
+    EXPECT_EQ(Hint(), "");
     moveOver(form->bodytag, {20, 20});
-    EXPECT_EQ(form->Label13->text(), "Copy and paste this bodytag into your html document");
+    EXPECT_EQ(Hint(), "Copy and paste this bodytag into your html document");
     moveOver(form->Edit2, {5, 5});
-    EXPECT_EQ(form->Label13->text(), "Copy and paste this bodytag into your html document");
+    EXPECT_EQ(Hint(), "Copy and paste this bodytag into your html document");
     moveOver(form->RxSpeedButton2, {5, 20});
-    EXPECT_EQ(form->Label13->text(), "Click here to make the active color darker");
+    EXPECT_EQ(Hint(), "Click here to make the active color darker");
     moveOver(form->Panel2->Label14(), {5, 5});
-    EXPECT_EQ(form->Label13->text(), "Click here to make the active color darker");
-    moveOver(form->Panel2, {132, 96});
-    EXPECT_EQ(form->Label13->text(), "Preview area click to changes between the different text");
+    EXPECT_EQ(Hint(), "Click here to make the active color darker");
+    moveOver(form->Panel2, {20, 100});
+    EXPECT_EQ(Hint(), "Preview area click to changes between the different text");
 }
 
 TEST_F(MainWindowTest, SampleClicksSelectTheirTarget) {
@@ -216,6 +218,27 @@ TEST_F(MainWindowTest, SampleClicksSelectTheirTarget) {
 
     QTest::mouseClick(form->Panel2->Label14(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(form->CurrentTarget(), ctVisitedLink);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, EnterRgbValueAppliesToTheTargetCurrentAtAccept) {
+    TForm3 dialog;
+    dialog.SetChannelSliders(form->red_slider, form->green_slider, form->blue_slider);
+    form->SetEnterRgbDialog(&dialog);
+    form->SpeedButton5Click();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.Edit1->setText("FF8000");
+    form->NewLinkColorCheck->trigger();
+    dialog.Button1Click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(form->CurrentTarget(), ctNewLink);
+    EXPECT_EQ(Working(), (std::array{255, 128, 0}));
+    EXPECT_EQ(form->Panel2->Label10()->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+    form->BGColorCheck->trigger();
+    EXPECT_EQ(form->StoredColors()[ctNewLink], (TStoredColor{255, 128, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#pragma once
+// Small image files for the image tests, built byte by byte in a temporary folder.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace image_test {
+
+using namespace std::string_literals;
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TTempDir {
+public:
+    TTempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tintorel_image_test.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    ~TTempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    bool ok() const { return !path_.empty(); }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        const std::string path = *this / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void PutU16(std::string& s, std::uint32_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void PutU32(std::string& s, std::uint32_t v) {
+    PutU16(s, v & 0xFFFF);
+    PutU16(s, v >> 16);
+}
+
+// A Windows bitmap: file header, info header of `infoSize` bytes (12 is the old OS/2 one),
+// masks after a 40-byte header with bit fields, a colour table for 8 bits and fewer, then the
+// rows, every pixel byte `pixelByte`. `gap` bytes between the tables and the rows.
+struct BmpSpec {
+    std::uint32_t infoSize = 40;
+    int width = 3;
+    int height = 2;  // negative: top-down rows
+    int bits = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t colorsUsed = 0;
+    std::optional<std::uint32_t> pixelOffset{};  // otherwise where the rows begin
+    std::uint32_t gap = 0;
+    char pixelByte = 0x11;
+};
+
+inline std::string BuildBmp(const BmpSpec& b) {
+    const bool core = b.infoSize == 12;
+    std::string info;
+    PutU32(info, b.infoSize);
+    if (core) {
+        PutU16(info, static_cast<std::uint16_t>(b.width));
+        PutU16(info, static_cast<std::uint16_t>(b.height));
+        PutU16(info, 1);
+        PutU16(info, b.bits);
+    } else {
+        PutU32(info, static_cast<std::uint32_t>(b.width));
+        PutU32(info, static_cast<std::uint32_t>(b.height));
+        PutU16(info, 1);
+        PutU16(info, b.bits);
+        PutU32(info, b.compression);
+        PutU32(info, 0);  // image size: left 0, as many writers do
+        PutU32(info, 2835);
+        PutU32(info, 2835);
+        PutU32(info, b.colorsUsed);
+        PutU32(info, 0);
+        if (b.infoSize >= 108) {
+            for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0u}) {
+                PutU32(info, mask);
+            }
+        }
+    }
+    info.resize(b.infoSize, '\0');
+    std::string tables;
+    if (b.compression == 3 && b.infoSize < 108) {
+        for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
+            PutU32(tables, mask);
+        }
+    }
+    if (b.bits <= 8) {
+        const std::uint32_t colors = b.colorsUsed != 0 ? b.colorsUsed : 1u << b.bits;
+        for (std::uint32_t i = 0; i < colors; ++i) {
+            const char level = static_cast<char>(0x40 + i % 0x80);
+            tables += std::string(3, level);
+            if (!core) {
+                tables += '\0';
+            }
+        }
+    }
+    tables += std::string(b.gap, '\0');
+    const std::uint32_t offset = static_cast<std::uint32_t>(14 + info.size() + tables.size());
+    const std::size_t rowBytes = (static_cast<std::size_t>(b.width) * b.bits + 31) / 32 * 4;
+    const std::string rows(rowBytes * static_cast<std::size_t>(std::abs(b.height)), b.pixelByte);
+
+    std::string file = "BM";
+    PutU32(file, static_cast<std::uint32_t>(offset + rows.size()));
+    PutU32(file, 0);
+    PutU32(file, b.pixelOffset.value_or(offset));
+    return file + info + tables + rows;
+}
+
+// A 2 x 2 GIF of two colours: red, blue in the top row, blue, red below.
+inline std::string TinyGif(const std::string& header = "GIF89a") {
+    std::string g = header;
+    PutU16(g, 2);
+    PutU16(g, 2);
+    g += "\x80\x00\x00"s;                              // a global table of 2 entries
+    g += "\xFF\x00\x00\x00\x00\xFF"s;                  // red, blue
+    g += "\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00"s;  // the image, no local table
+    // Minimum code size 2: clear, 0, 1, 1, 0 (4 bits from here on), end.
+    g += "\x02\x03\x44\x02\x05\x00\x3B"s;
+    return g;
+}
+
+}  // namespace image_test
