@@ -1,6 +1,7 @@
 // Whole-file GIF loads from memory: ours (every image checked, the first one made into the
 // bitmap the caller gets), giflib's DGifSlurp (every image decoded to indexes) and Qt's
-// QImageReader (every frame read), on each file of the shared corpus. Prints the ratios.
+// QImageReader (every frame read), on each file of the shared corpus. Prints the ratios of the
+// median times.
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -104,18 +105,18 @@ std::vector<CorpusFile> ReadCorpus(const fs::path& dir) {
     return files;
 }
 
-// Keeps each run's time per iteration so that the ratios can be printed after the table.
+// Keeps each benchmark's median time so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                seconds[run.run_name.str()] = run.GetAdjustedRealTime();
             }
         }
     }
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> seconds;  // keyed by the benchmark's name without aggregate
 };
 
 }  // namespace
@@ -147,19 +148,26 @@ int main(int argc, char** argv) {
                               static_cast<qsizetype>(file.bytes.size()));
         const Bytes* bytes = &file.bytes;
         const QByteArray* qt = &qt_bytes.back();
-        benchmark::RegisterBenchmark(("ours/" + file.name).c_str(),
-                                     [bytes](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             OursLoad(*bytes);
-                                         }
-                                     });
-        benchmark::RegisterBenchmark(("giflib/" + file.name).c_str(),
-                                     [bytes](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             GiflibSlurp(*bytes);
-                                         }
-                                     });
-        benchmark::RegisterBenchmark(("qt/" + file.name).c_str(), [qt](benchmark::State& state) {
+        // Repetitions and medians: the machine is shared, and one slow stretch should not
+        // decide a ratio.
+        const auto add = [](const std::string& name, auto body) {
+            benchmark::RegisterBenchmark(name.c_str(), body)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true)
+                ->MinTime(0.1)
+                ->Unit(benchmark::kMicrosecond);
+        };
+        add("ours/" + file.name, [bytes](benchmark::State& state) {
+            for (auto _ : state) {
+                OursLoad(*bytes);
+            }
+        });
+        add("giflib/" + file.name, [bytes](benchmark::State& state) {
+            for (auto _ : state) {
+                GiflibSlurp(*bytes);
+            }
+        });
+        add("qt/" + file.name, [qt](benchmark::State& state) {
             for (auto _ : state) {
                 QtReadAll(*qt);
             }

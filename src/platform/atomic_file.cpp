@@ -11,10 +11,29 @@
 
 namespace {
 
-AtomicWriteFaults& Faults() {
+AtomicWriteFaults& InstalledFaults() {
     static AtomicWriteFaults faults;
     return faults;
 }
+
+// The faults for this write: none while passing writes remain.
+const AtomicWriteFaults& Faults() {
+    static const AtomicWriteFaults none;
+    return InstalledFaults().passingWrites > 0 ? none : InstalledFaults();
+}
+
+// Counts a whole write against the passing ones, however it ended.
+class FaultCounter {
+public:
+    FaultCounter() = default;
+    FaultCounter(const FaultCounter&) = delete;
+    FaultCounter& operator=(const FaultCounter&) = delete;
+    ~FaultCounter() {
+        if (InstalledFaults().passingWrites > 0) {
+            --InstalledFaults().passingWrites;
+        }
+    }
+};
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what, int error) {
     throw AtomicWriteError("Unable to write to " + path + ": " + what + ": " +
@@ -152,6 +171,7 @@ void SyncDirectory(const std::string& directory) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view content) {
+    const FaultCounter counted;
     const std::string target = FinalTarget(path);
 
     struct stat old {};
@@ -218,5 +238,5 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
 }
 
 void SetAtomicWriteFaultsForTesting(const AtomicWriteFaults& faults) {
-    Faults() = faults;
+    InstalledFaults() = faults;
 }

@@ -23,5 +23,6 @@ struct AtomicWriteFaults {
     std::ptrdiff_t failWriteAfterBytes = -1;  // writing the data fails after this many bytes
     bool failRename = false;                  // the rename over the target fails
     int failTempCreation = 0;                 // creating the temporary file fails with this errno
+    int passingWrites = 0;                    // whole writes that succeed before the faults apply
 };
 void SetAtomicWriteFaultsForTesting(const AtomicWriteFaults& faults);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -276,7 +278,19 @@ void LoadImage(TByteCursor& in, TLoad& load) {
 template <class TIndex>
 void IndexesToPixels(const TIndex* indexes, const TPalette& palette, std::size_t count,
                      std::uint32_t* pixels) {
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    if constexpr (sizeof(TIndex) == 1 && std::endian::native == std::endian::little) {
+        // Eight indexes per load halves the loads; the table lookups are what remains.
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, indexes + i, sizeof word);
+#pragma GCC unroll 8
+            for (unsigned k = 0; k < 8; ++k) {
+                pixels[i + k] = palette[(word >> (8 * k)) & 0xFF];
+            }
+        }
+    }
+    for (; i < count; ++i) {
         pixels[i] = palette[indexes[i]];
     }
 }

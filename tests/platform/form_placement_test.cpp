@@ -17,9 +17,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/atomic_file.h"
+#include "platform/private_profile.h"
 #include "platform/window_frame.h"
 
 namespace fs = std::filesystem;
+
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
 
 namespace {
 
@@ -94,7 +99,30 @@ std::string Record(const char* section, const char* showCmd, const char* normPos
            normPos + "\nNormPos=" + normPos + "\nVisible=" + visible + "\n";
 }
 
-QPoint WorkOrigin() { return QGuiApplication::primaryScreen()->availableGeometry().topLeft(); }
+// One section's lines, without the blank line that parts it from the next.
+std::string SectionText(const std::string& content, const std::string& name) {
+    const auto start = content.find("[" + name + "]");
+    if (start == std::string::npos) {
+        return {};
+    }
+    const auto end = content.find("\n[", start);
+    std::string text = content.substr(start, end == std::string::npos ? end : end + 1 - start);
+    while (text.ends_with("\n\n")) {
+        text.pop_back();
+    }
+    return text;
+}
+
+QPoint WorkOrigin() {
+    return QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+}
+
+// 194,112,768,428 where the work area begins at the screen's top-left corner.
+std::string LayoutNormPos() {
+    const QPoint o = WorkOrigin();
+    return std::to_string(194 - o.x()) + "," + std::to_string(112 - o.y()) + "," +
+           std::to_string(768 - o.x()) + "," + std::to_string(428 - o.y());
+}
 
 class FormPlacementTest : public ::testing::Test {
 protected:
@@ -118,6 +146,9 @@ protected:
     void WriteSettings(const std::string& keys) {
         WriteWhole(ini_, "[Placement]\n" + keys + "[other]\n" + keys);
     }
+    std::string Value(const std::string& section, const std::string& key) const {
+        return GetPrivateProfileString(section, key, "(none)", ini_);
+    }
     fs::path dir_;
     std::string ini_;
     std::vector<std::string> errors_;
@@ -129,10 +160,7 @@ TEST_F(FormPlacementTest, FirstRunOpensAtTheLayoutAndWritesBothSectionsOnClose) 
     EXPECT_FALSE(form->isMaximized());
     EXPECT_TRUE(form->close());
 
-    const QPoint o = WorkOrigin();
-    const std::string normPos = std::to_string(194 - o.x()) + "," + std::to_string(112 - o.y()) +
-                                "," + std::to_string(768 - o.x()) + "," +
-                                std::to_string(428 - o.y());
+    const std::string normPos = LayoutNormPos();
     const std::string expected = Record("other", "1", normPos.c_str(), "0") + "\n" +
                                  Record("Placement", "1", normPos.c_str(), "0");
     EXPECT_EQ(ReadWhole(ini_), expected);
@@ -151,9 +179,7 @@ TEST_F(FormPlacementTest, AFormNeverShownWritesNothing) {
 }
 
 TEST_F(FormPlacementTest, DestructionWritesVisibleOneWhenTheCloseDidNotWrite) {
-    {
-        auto form = ShownForm();
-    }  // destroyed without a close, as at a program end that skipped it
+    { auto form = ShownForm(); }  // destroyed without a close, as at a program end that skipped it
     const std::string content = ReadWhole(ini_);
     EXPECT_NE(content.find("[Placement]\nFlags=0"), std::string::npos);
     EXPECT_EQ(content.find("Visible=0"), std::string::npos);
@@ -180,7 +206,7 @@ TEST_F(FormPlacementTest, RestoresTheRectangleForThisScreenSizeOrThePlainOne) {
          QRect(10, 20, 400, 300)},
         {"spaces for commas", "NormPos=10 20  410 ,320\n", QRect(10, 20, 400, 300)},
         {"non-numeric words keep the form's", "NormPos=10,abc,410\n", QRect(10, 112, 400, 316)},
-        {"missing words keep the form's", "NormPos=50\n", QRect(50, 112, 574, 316)},
+        {"missing words keep the form's", "NormPos=50\n", QRect(50, 112, 718, 316)},
         {"right not above left is not applied", "NormPos=500,20,400,320\n",
          QRect(194, 112, 574, 316)},
         {"MinMaxPos alone keeps the rectangle", "MinMaxPos=1,2,3,4\n", QRect(194, 112, 574, 316)},
@@ -195,7 +221,8 @@ TEST_F(FormPlacementTest, RestoresTheRectangleForThisScreenSizeOrThePlainOne) {
 }
 
 TEST_F(FormPlacementTest, OtherDecidesWhereTheSectionsDiffer) {
-    WriteWhole(ini_, "[other]\nNormPos=30,40,330,240\n[Placement]\nNormPos=10,20,410,320\nShowCmd=3\n");
+    WriteWhole(ini_,
+               "[other]\nNormPos=30,40,330,240\n[Placement]\nNormPos=10,20,410,320\nShowCmd=3\n");
     auto form = ShownForm();
     EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()), QRect(30, 40, 300, 200));
     EXPECT_FALSE(form->isMaximized());  // "other" has no ShowCmd: normal
@@ -208,10 +235,10 @@ TEST_F(FormPlacementTest, ShowCmdChoosesTheStartState) {
         bool minimized;
     };
     const Case cases[] = {
-        {"0", false, false},  {"1", false, false},  {"4", false, false},   {"5", false, false},
-        {"8", false, false},  {"9", false, false},  {"-3", false, false},  {"10", false, false},
-        {"x", false, false},  {"", false, false},   {"3", true, false},    {"0x3", true, false},
-        {"2", false, true},   {"6", false, true},   {"7", false, true},    {"0X7", false, true},
+        {"0", false, false}, {"1", false, false}, {"4", false, false},  {"5", false, false},
+        {"8", false, false}, {"9", false, false}, {"-3", false, false}, {"10", false, false},
+        {"x", false, false}, {"", false, false},  {"3", true, false},   {"0x3", true, false},
+        {"2", false, true},  {"6", false, true},  {"7", false, true},   {"0X7", false, true},
     };
     for (const auto& c : cases) {
         WriteSettings("ShowCmd=" + std::string(c.showCmd) + "\nNormPos=10,20,410,320\n");
@@ -220,7 +247,8 @@ TEST_F(FormPlacementTest, ShowCmdChoosesTheStartState) {
         EXPECT_EQ(form->isMaximized(), c.maximized) << c.showCmd;
         EXPECT_EQ(form->isMinimized(), c.minimized) << c.showCmd;
         // Whatever the state, the normal rectangle is the saved one.
-        EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()), QRect(10, 20, 400, 300))
+        EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()),
+                  QRect(10, 20, 400, 300))
             << c.showCmd;
     }
 }
@@ -233,8 +261,11 @@ TEST_F(FormPlacementTest, MaximisedClosesAsThreeWithTheNormalRectangleAndReopens
         QCoreApplication::processEvents();
         EXPECT_TRUE(form->close());
     }
-    EXPECT_EQ(ReadWhole(ini_).substr(0, ReadWhole(ini_).find("\n\n") + 1),
-              Record("Placement", "3", "10,20,410,320", "0"));
+    for (const char* section : {"other", "Placement"}) {
+        EXPECT_EQ(Value(section, "ShowCmd"), "3");
+        EXPECT_EQ(Value(section, "NormPos"), "10,20,410,320");
+        EXPECT_EQ(Value(section, "NormPos" + ScreenSize()), "10,20,410,320");
+    }
     auto form = ShownForm();
     EXPECT_TRUE(form->isMaximized());
     form->showNormal();
@@ -250,7 +281,161 @@ TEST_F(FormPlacementTest, MinimisedClosesAsTwo) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(form->close());
     }
-    EXPECT_EQ(GetSection("Placement"), Record("Placement", "2", "10,20,410,320", "0"));
+    for (const char* section : {"other", "Placement"}) {
+        EXPECT_EQ(Value(section, "ShowCmd"), "2");
+        EXPECT_EQ(Value(section, "Flags"), "0");
+        EXPECT_EQ(Value(section, "NormPos"), "10,20,410,320");
+    }
+}
+
+TEST_F(FormPlacementTest, OnlyTheFirstShowPlacesTheWindow) {
+    WriteSettings("NormPos=10,20,410,320\n");
+    auto form = ShownForm();
+    WriteSettings("NormPos=30,40,330,240\nShowCmd=3\n");
+    form->hide();
+    form->show();  // as when a minimised window comes back
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()), QRect(10, 20, 400, 300));
+    EXPECT_FALSE(form->isMaximized());
+}
+
+TEST_F(FormPlacementTest, ARectangleOffEveryScreenComesOntoThePrimaryWorkArea) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        std::string normPos;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"far right and below", "5000,5000,5400,5300", QSize(400, 300)},
+        {"far left and above", "-5000,-5000,-4600,-4700", QSize(400, 300)},
+        {"larger than the work area", "9000,10,29000,20010", QSize(work.width(), work.height())},
+    };
+    for (const auto& c : cases) {
+        WriteSettings("NormPos=" + c.normPos + "\n");
+        auto form = ShownForm();
+        // Where exactly is the rule's business (see below); the offscreen platform nudges a
+        // window at the very edge inwards by its frame.
+        const QRect outer = OuterNormalGeometry(form.get());
+        EXPECT_TRUE(work.intersects(outer)) << c.name;
+        EXPECT_EQ(outer.size(), c.size) << c.name;
+    }
+}
+
+TEST_F(FormPlacementTest, ARectanglePartlyOnScreenStaysWhereItWas) {
+    WriteSettings("NormPos=-100,-50,300,250\n");
+    auto form = ShownForm();
+    EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()),
+              QRect(-100, -50, 400, 300));
+}
+
+TEST_F(FormPlacementTest, AnUnwritableFileIsReportedByEachComponentAndRetriedAtDestruction) {
+    fs::create_directory(ini_);  // a folder where the file should be stops root too
+    {
+        auto form = ShownForm();
+        EXPECT_TRUE(form->close());  // the close goes on
+        EXPECT_EQ(errors_,
+                  (std::vector<std::string>{"other: Unable to write to Tintorel.ini",
+                                            "Placement: Unable to write to Tintorel.ini"}));
+        EXPECT_FALSE(form->Storage().Saved());
+        EXPECT_FALSE(form->Placement().Saved());
+        errors_.clear();
+    }
+    EXPECT_EQ(errors_, (std::vector<std::string>{"Placement: Unable to write to Tintorel.ini",
+                                                 "other: Unable to write to Tintorel.ini"}));
+}
+
+TEST_F(FormPlacementTest, AWriteThatFailsMidwayLeavesTheKeysAfterItUnwritten) {
+    WriteWhole(ini_, "[other]\nFlags=7\nShowCmd=9\n");
+    auto form = ShownForm();
+    SetAtomicWriteFaultsForTesting({.failRename = true, .passingWrites = 1});
+    EXPECT_TRUE(form->close());
+    // "other" wrote its Flags and failed on ShowCmd; "Placement" failed on its first key.
+    EXPECT_EQ(ReadWhole(ini_), "[other]\nFlags=0\nShowCmd=9\n");
+    EXPECT_EQ(errors_.size(), 2u);
+
+    SetAtomicWriteFaultsForTesting({});
+    errors_.clear();
+    form.reset();  // both try again, now from the destruction
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(SectionText(ReadWhole(ini_), "other"),
+              Record("other", "1", LayoutNormPos().c_str(), "1"));
+    EXPECT_EQ(SectionText(ReadWhole(ini_), "Placement"),
+              Record("Placement", "1", LayoutNormPos().c_str(), "1"));
+}
+
+TEST_F(FormPlacementTest, AFailingComponentDoesNotStopTheOther) {
+    // Without a handler the failure is thrown; with one, each reports and the chain goes on.
+    QWidget form;
+    TFormEvents events;
+    bool innerRan = false;
+    events.OnShow = [&innerRan] { innerRan = true; };
+    TFormPlacement placement(&form, events, ini_, "Tintorel.ini");
+    fs::create_directory(ini_);
+    events.OnShow();
+    EXPECT_TRUE(innerRan);
+    bool canClose = true;
+    EXPECT_THROW(events.OnCloseQuery(canClose), PlacementWriteError);
+}
+
+struct IntegerCase {
+    const char* text;
+    int expected;
+};
+
+TEST(PlacementRecord, IntegersReadDecimalOrHexAfter0x) {
+    const IntegerCase cases[] = {
+        {"12", 12},          {"-5", -5},          {"0", 0},
+        {"0x1F", 31},        {"0X1f", 31},        {"0xFFFFFFFF", -1},
+        {"0x", 99},          {"x", 99},           {"", 99},
+        {"1 2", 99},         {"0x-1", 99},        {"+3", 99},
+        {"99999999999", 99}, {"0x100000000", 99}, {"12a", 99},
+        {"-", 99},           {"010", 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placement::ReadInteger(c.text, 99), c.expected) << c.text;
+    }
+}
+
+TEST(PlacementRecord, FourWordsSplitAtSpacesAndCommas) {
+    struct Case {
+        const char* text;
+        std::array<int, 4> expected;
+    };
+    const std::array<int, 4> defaults = {-1, -2, -3, -4};
+    const Case cases[] = {
+        {"1,2,3,4", {1, 2, 3, 4}},       {"1 2 3 4", {1, 2, 3, 4}},
+        {" ,1,, 2 ,3 4,", {1, 2, 3, 4}}, {"1,2", {1, 2, -3, -4}},
+        {"a,2,b,4", {-1, 2, -3, 4}},     {"", {-1, -2, -3, -4}},
+        {"1,2,3,4,5", {1, 2, 3, 4}},     {"-7,0x10,8", {-7, -2, 8, -4}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placement::ReadFourWords(c.text, defaults), c.expected) << c.text;
+    }
+    EXPECT_EQ(placement::FormatFour({-1, 0, 768, 428}), "-1,0,768,428");
+    EXPECT_EQ(placement::ScreenSizeKey("NormPos", 1024, 768), "NormPos(1024x768)");
+}
+
+TEST(PlacementRecord, RectanglesOffEveryScreenMoveOntoTheWorkArea) {
+    struct Case {
+        const char* name;
+        QRect rect;
+        QRect expected;
+    };
+    const std::vector<QRect> screens = {QRect(0, 0, 1024, 768), QRect(1024, 0, 800, 600)};
+    const QRect work(0, 30, 1024, 738);
+    const Case cases[] = {
+        {"on the first screen", QRect(10, 10, 100, 100), QRect(10, 10, 100, 100)},
+        {"on the second screen", QRect(1500, 100, 100, 100), QRect(1500, 100, 100, 100)},
+        {"a corner on screen", QRect(-99, -99, 100, 100), QRect(-99, -99, 100, 100)},
+        {"right of both", QRect(3000, 100, 200, 100), QRect(824, 100, 200, 100)},
+        {"below the second", QRect(1100, 700, 200, 100), QRect(824, 668, 200, 100)},
+        {"above", QRect(10, -500, 200, 100), QRect(10, 30, 200, 100)},
+        {"too large", QRect(-5000, 0, 3000, 2000), QRect(0, 30, 1024, 738)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placement::KeepOnScreen(c.rect, screens, work), c.expected) << c.name;
+    }
 }
 
 }  // namespace

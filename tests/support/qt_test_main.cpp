@@ -1,13 +1,10 @@
-// Test entry point for tests that need widgets: a QApplication on the offscreen platform
-// unless the environment asks for another (test discovery runs without a display).
+// Test entry point for tests that need widgets. The platform is offscreen unless the
+// environment asks for another (test_environment.cpp), so discovery needs no display.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
