@@ -45,8 +45,8 @@ struct MemoryInput {
 
 int ReadFromMemory(GifFileType* gif, GifByteType* to, int wanted) {
     auto* input = static_cast<MemoryInput*>(gif->UserData);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(wanted),
-                                                input->bytes->size() - input->pos);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(wanted), input->bytes->size() - input->pos);
     std::memcpy(to, input->bytes->data() + input->pos, n);
     input->pos += n;
     return static_cast<int>(n);
@@ -96,8 +96,8 @@ std::vector<CorpusFile> ReadCorpus(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() == ".gif") {
             std::ifstream in(entry.path(), std::ios::binary);
-            files.push_back({entry.path().filename().string(),
-                             Bytes(std::istreambuf_iterator<char>(in), {})});
+            files.push_back(
+                {entry.path().filename().string(), Bytes(std::istreambuf_iterator<char>(in), {})});
         }
     }
     std::sort(files.begin(), files.end(),
@@ -112,11 +112,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                seconds[run.run_name.str()] = run.GetAdjustedRealTime();
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
     }
-    std::map<std::string, double> seconds;  // keyed by the benchmark's name without aggregate
+    std::map<std::string, double> seconds;  // keyed by the name it was registered with
 };
 
 }  // namespace
@@ -127,9 +127,10 @@ int main(int argc, char** argv) {
 
     const fs::path corpus_dir = fs::path(TINTOREL_SHARED_DIR) / "gif-corpus";
     if (std::string(TINTOREL_SHARED_DIR).empty() || !fs::is_directory(corpus_dir)) {
-        std::printf("gif_bench: skipped, the shared GIF corpus is not present "
-                    "(TINTOREL_SHARED_DIR='%s')\n",
-                    TINTOREL_SHARED_DIR);
+        std::printf(
+            "gif_bench: skipped, the shared GIF corpus is not present "
+            "(TINTOREL_SHARED_DIR='%s')\n",
+            TINTOREL_SHARED_DIR);
         return 0;
     }
     static const std::vector<CorpusFile> files = ReadCorpus(corpus_dir);
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
 
     std::printf("\n%-40s %14s %14s  %s\n", "file", "giflib/ours", "qt/ours", "target");
     bool all_met = true;
+    int targets_seen = 0;
     for (const auto& name : measured) {
         const auto ours = reporter.seconds.find("ours/" + name);
         const auto gif = reporter.seconds.find("giflib/" + name);
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
         std::string target;
         if (auto t = kTargets.find(name); t != kTargets.end()) {
             const bool met = vs_giflib >= t->second;
+            ++targets_seen;
             all_met = all_met && met;
             char text[64];
             std::snprintf(text, sizeof text, ">= %.1fx %s", t->second, met ? "met" : "NOT MET");
@@ -200,7 +203,11 @@ int main(int argc, char** argv) {
         std::printf("%-40s %13.2fx %13.2fx  %s\n", name.c_str(), vs_giflib,
                     qt->second / ours->second, target.c_str());
     }
-    std::printf("%s\n", all_met ? "gif_bench: every speed target met"
-                                 : "gif_bench: a speed target was NOT met");
+    if (targets_seen < static_cast<int>(kTargets.size())) {
+        std::printf("gif_bench: %d of %zu target files measured\n", targets_seen, kTargets.size());
+    } else {
+        std::printf("%s\n", all_met ? "gif_bench: every speed target met"
+                                    : "gif_bench: a speed target was NOT met");
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 // About box in that order; the event loop runs until the main window closes.
 
 #include <QApplication>
+#include <QImageReader>
 
 #include "app/about_box.h"
 #include "ui/artwork.h"
@@ -13,12 +14,14 @@ int main(int argc, char** argv) {
     // The name, not the display name: Qt would append the display name to every caption.
     QApplication::setApplicationName("Tintorel");
     QApplication::setWindowIcon(AppIcon());
+    // Bitmaps get the same ceiling as the GIF decoder's first image (Qt 6.4 defaults to 128 MB).
+    QImageReader::setAllocationLimit(256);
     // Only the main window's close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
     TForm1 Form1;
     TForm3 Form3;
-    TAboutBox AboutBox(AboutLogo());
+    TAboutBox AboutBox(AboutLogo(), &Form1);
     Form1.SetEnterRgbDialog(&Form3);
     Form1.SetAboutBox(&AboutBox);
     Form3.SetChannelSliders(Form1.red_slider, Form1.green_slider, Form1.blue_slider);

@@ -34,7 +34,9 @@ constexpr TInterlacePass kProgressivePasses[] = {{0, 1}};
 // colour.
 using TPalette = std::array<std::uint32_t, 512>;
 
-[[noreturn]] void ThrowNoImageData() { throw EGifRangeError("List index out of bounds (0)"); }
+[[noreturn]] void ThrowNoImageData() {
+    throw EGifRangeError("List index out of bounds (0)");
+}
 
 // A forward reader over the file's bytes; every read says whether the data held enough.
 class TByteCursor {
@@ -104,7 +106,9 @@ bool ReadScreenDescriptor(TByteCursor& in, std::uint8_t& flags) {
            in.Byte(aspect);
 }
 
-std::size_t TableEntries(std::uint8_t flags) { return std::size_t{2} << (flags & kTableSizeBits); }
+std::size_t TableEntries(std::uint8_t flags) {
+    return std::size_t{2} << (flags & kTableSizeBits);
+}
 
 // Indexes beyond the table (or with no table at all) show the missing colour.
 bool ReadColorTable(TByteCursor& in, std::uint8_t flags, TPalette& palette) {
@@ -319,13 +323,13 @@ void MakePixels(const TGifFirstImage& image, const TIndex* indexes, std::uint32_
 // Blocks run to the trailer, the end of the data, or a byte that begins no known block.
 void ReadBlocks(TByteCursor& in, TLoad& load) {
     std::uint8_t introducer;
-    while (in.Byte(introducer)) {
+    while (in.Byte(introducer) && introducer != kTrailer) {
         if (introducer == kExtensionIntroducer) {
             SkipExtension(in);
         } else if (introducer == kImageSeparator) {
             LoadImage(in, load);
         } else {
-            break;  // the trailer, or a byte we cannot read on from
+            break;  // nothing to read on from
         }
     }
 }
@@ -392,4 +396,6 @@ TGifBitmap TGifFile::GetBitmap() const {
     return bitmap;
 }
 
-int TGifFile::ImageCount() const { return image_count_; }
+int TGifFile::ImageCount() const {
+    return image_count_;
+}

@@ -18,7 +18,9 @@ constexpr std::size_t kCopyBytes = 8;
 // state in memory, where every byte written to the output forces it to be read again.
 #define INLINE_ALWAYS __attribute__((always_inline))
 
-[[noreturn]] void ThrowBadCode() { throw EGifException("Bad code"); }
+[[noreturn]] void ThrowBadCode() {
+    throw EGifException("Bad code");
+}
 
 std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
     std::uint64_t word;
@@ -71,7 +73,8 @@ private:
                 }
                 const std::size_t size = *block_end_;
                 next_ = block_end_ + 1;
-                block_end_ = next_ + std::min<std::size_t>(size, static_cast<std::size_t>(end_ - next_));
+                block_end_ =
+                    next_ + std::min<std::size_t>(size, static_cast<std::size_t>(end_ - next_));
                 continue;
             }
             buffer_ |= std::uint64_t{*next_++} << held_;
@@ -254,15 +257,15 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
             }
             if (next_free + 1 < width_limit) [[likely]] {
                 lengths[next_free] = prev_len + 1;
-                shorts[next_free] =
-                    prev_len < kShort ? prev_short | std::uint64_t{first} << (kIndexBits * prev_len)
-                                      : 0;
+                shorts[next_free] = prev_len < kShort ? prev_short | std::uint64_t{first}
+                                                                         << (kIndexBits * prev_len)
+                                                      : 0;
                 sources[next_free] = out + prev_pos;
                 ++next_free;
             } else if (next_free < kTableSize) {
-                shorts[next_free] =
-                    prev_len < kShort ? prev_short | std::uint64_t{first} << (kIndexBits * prev_len)
-                                      : 0;
+                shorts[next_free] = prev_len < kShort ? prev_short | std::uint64_t{first}
+                                                                         << (kIndexBits * prev_len)
+                                                      : 0;
                 sources[next_free] = out + prev_pos;
                 grow_slowly(prev_len + 1);
             }
@@ -354,10 +357,8 @@ TOutcome DecodeIndexes(const TImageData& data, int min_code_size, TIndex* out,
     return Walk(data, min_code_size, out, pixel_count, pixel_limit);
 }
 
-template TOutcome DecodeIndexes(const TImageData&, int, std::uint8_t*, std::size_t,
-                                std::uint64_t);
-template TOutcome DecodeIndexes(const TImageData&, int, std::uint16_t*, std::size_t,
-                                std::uint64_t);
+template TOutcome DecodeIndexes(const TImageData&, int, std::uint8_t*, std::size_t, std::uint64_t);
+template TOutcome DecodeIndexes(const TImageData&, int, std::uint16_t*, std::size_t, std::uint64_t);
 
 TOutcome CountPixels(const TImageData& data, int min_code_size, std::uint64_t pixel_limit) {
     return Walk<std::uint8_t>(data, min_code_size, nullptr, 0, pixel_limit);

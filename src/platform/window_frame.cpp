@@ -135,45 +135,35 @@ QRect ClientRect(const QRect& outer, const QMargins& frame) {
                  std::max(1, outer.height() - frame.top() - frame.bottom()));
 }
 
-// Keeps a window's frame in its normal state, and mends the outer size once after the
-// first map where the frame could not be known before it.
+// Measures a window's normal frame once it is first on the screen in its normal state, and
+// then mends the outer rectangle once where the frame could not be known before the map.
+// The frame is not followed through later moves: around a change of state the window
+// manager's extents and Qt's geometry disagree for a moment.
 class FrameKeeper : public QObject {
 public:
     explicit FrameKeeper(QWidget* window) : QObject(window), window_(window) {
-        window->installEventFilter(this);
         window->windowHandle()->installEventFilter(this);
     }
 
-    void Expect(const QRect& outer, bool estimated) {
+    void Expect(const QRect& outer, bool beforeMap) {
         wanted_ = outer;
-        correctionPending_ = estimated;
+        correctionPending_ = beforeMap;
     }
-    std::optional<QMargins> normalFrame;
+    const std::optional<QMargins>& NormalFrame() const { return normalFrame_; }
+    void SetNormalFrame(const QMargins& frame) { normalFrame_ = frame; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_->windowHandle() && event->type() == QEvent::Expose &&
-            window_->windowHandle()->isExposed()) {
-            OnMapped();
-        } else if (watched == window_ &&
-                   (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-                   window_->isVisible() && IsNormalState(window_) && mapped_) {
-            RememberFrame(Scaled(window_->windowHandle()->frameMargins(), window_));
+        if (!measured_ && event->type() == QEvent::Expose && watched == window_->windowHandle() &&
+            window_->windowHandle()->isExposed() && IsNormalState(window_)) {
+            Measure();
         }
         return false;
     }
 
 private:
-    void RememberFrame(const QMargins& frame) {
-        normalFrame = frame;
-        SeenFrame() = frame;
-    }
-
-    void OnMapped() {
-        mapped_ = true;
-        if (!IsNormalState(window_)) {
-            return;  // a maximised frame says nothing about the normal one
-        }
+    void Measure() {
+        measured_ = true;
         std::optional<QMargins> frame;
         if (xcb_connection_t* c = Connection()) {
             if (auto native = ReadFrameExtents(c, static_cast<xcb_window_t>(window_->winId()))) {
@@ -183,10 +173,10 @@ private:
         if (!frame) {
             frame = Scaled(window_->windowHandle()->frameMargins(), window_);
         }
-        const bool changed = normalFrame != frame;
-        RememberFrame(*frame);
-        if (correctionPending_ && changed) {
-            correctionPending_ = false;
+        const bool estimateWasWrong = normalFrame_ != frame;
+        normalFrame_ = frame;
+        SeenFrame() = frame;
+        if (correctionPending_ && estimateWasWrong) {
             window_->setGeometry(ClientRect(wanted_, *frame));
         }
         correctionPending_ = false;
@@ -194,8 +184,9 @@ private:
 
     QWidget* window_;
     QRect wanted_;
+    std::optional<QMargins> normalFrame_;
     bool correctionPending_ = false;
-    bool mapped_ = false;
+    bool measured_ = false;
 };
 
 FrameKeeper* KeeperOf(const QWidget* window) {
@@ -228,13 +219,15 @@ void SetOuterGeometry(QWidget* window, const QRect& outer) {
     window->setGeometry(outer);
     FrameKeeper* keeper = EnsureKeeper(window);
     const bool mapped = window->isVisible() && window->windowHandle()->isExposed();
-    std::optional<QMargins> frame = keeper->normalFrame ? keeper->normalFrame : SeenFrame();
+    std::optional<QMargins> frame = keeper->NormalFrame() ? keeper->NormalFrame() : SeenFrame();
     if (!frame && !mapped) {
         if (auto native = RequestFrameExtents(window)) {
             frame = Scaled(*native, window);
-            keeper->normalFrame = frame;
             SeenFrame() = frame;
         }
+    }
+    if (frame) {
+        keeper->SetNormalFrame(*frame);
     }
     keeper->Expect(outer, !mapped);
     window->setGeometry(ClientRect(outer, frame.value_or(QMargins())));
@@ -249,10 +242,12 @@ QRect OuterNormalGeometry(const QWidget* window) {
         return client;
     }
     QMargins frame;
-    if (const FrameKeeper* keeper = KeeperOf(window); keeper != nullptr && keeper->normalFrame) {
-        frame = *keeper->normalFrame;
+    if (const FrameKeeper* keeper = KeeperOf(window); keeper != nullptr && keeper->NormalFrame()) {
+        frame = *keeper->NormalFrame();
     } else if (window->windowHandle() != nullptr && IsNormalState(window)) {
         frame = Scaled(window->windowHandle()->frameMargins(), window);
+    } else if (SeenFrame()) {
+        frame = *SeenFrame();
     }
     return client.marginsAdded(frame);
 }

@@ -53,7 +53,11 @@ std::array<std::string, 6> HexEntryCharacters(std::string_view text) {
     return characters;
 }
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A narrow title bar with only a close box: without the customize hint the window manager
+// adds minimise and maximise buttons.
+TForm3::TForm3(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle("Enter RGB Value");
     setFont(DialogFont());
     setFixedSize(kClientSize);

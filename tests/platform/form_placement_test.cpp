@@ -7,16 +7,14 @@
 #include <memory>
 #include <sstream>
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QShowEvent>
-#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "platform/atomic_file.h"
+#include "platform/placement_test_form.h"
 #include "platform/private_profile.h"
 #include "platform/window_frame.h"
 
@@ -39,51 +37,7 @@ void WriteWhole(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// A form wired as the program's main window wires itself: layout, outer geometry, the
-// storage then the placement component, the show, close and destroy hooks.
-class TestForm : public QWidget {
-public:
-    TestForm(const std::string& iniFile, std::vector<std::string>* errors) {
-        SetOuterGeometry(this, QRect(194, 112, 574, 316));
-        const auto reporter = [errors](const char* section) {
-            return [errors, section](const std::exception& e) {
-                errors->push_back(std::string(section) + ": " + e.what());
-            };
-        };
-        storage_ = std::make_unique<TFormStorage>(this, events_, iniFile, "Tintorel.ini", "other",
-                                                  reporter("other"));
-        placement_ = std::make_unique<TFormPlacement>(this, events_, iniFile, "Tintorel.ini",
-                                                      "Placement", reporter("Placement"));
-    }
-    ~TestForm() override {
-        hide();
-        if (events_.OnDestroy) {
-            events_.OnDestroy();
-        }
-    }
-    TFormStorage& Storage() { return *storage_; }
-    TFormPlacement& Placement() { return *placement_; }
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        if (!event->spontaneous() && events_.OnShow) {
-            events_.OnShow();
-        }
-        QWidget::showEvent(event);
-    }
-    void closeEvent(QCloseEvent* event) override {
-        bool canClose = true;
-        if (events_.OnCloseQuery) {
-            events_.OnCloseQuery(canClose);
-        }
-        event->setAccepted(canClose);
-    }
-
-private:
-    TFormEvents events_;
-    std::unique_ptr<TFormStorage> storage_;
-    std::unique_ptr<TFormPlacement> placement_;
-};
+using TestForm = PlacementTestForm;
 
 std::string ScreenSize() {
     const QSize size = QGuiApplication::primaryScreen()->geometry().size();
@@ -323,10 +277,13 @@ TEST_F(FormPlacementTest, ARectangleOffEveryScreenComesOntoThePrimaryWorkArea) {
 }
 
 TEST_F(FormPlacementTest, ARectanglePartlyOnScreenStaysWhereItWas) {
-    WriteSettings("NormPos=-100,-50,300,250\n");
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect partly(work.width() - 100, work.height() - 50, 400, 300);
+    WriteSettings("NormPos=" + std::to_string(partly.left()) + "," + std::to_string(partly.top()) +
+                  "," + std::to_string(partly.left() + 400) + "," +
+                  std::to_string(partly.top() + 300) + "\n");
     auto form = ShownForm();
-    EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()),
-              QRect(-100, -50, 400, 300));
+    EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()), partly);
 }
 
 TEST_F(FormPlacementTest, AnUnwritableFileIsReportedByEachComponentAndRetriedAtDestruction) {
@@ -364,16 +321,40 @@ TEST_F(FormPlacementTest, AWriteThatFailsMidwayLeavesTheKeysAfterItUnwritten) {
               Record("Placement", "1", LayoutNormPos().c_str(), "1"));
 }
 
-TEST_F(FormPlacementTest, AFailingComponentDoesNotStopTheOther) {
-    // Without a handler the failure is thrown; with one, each reports and the chain goes on.
+TEST_F(FormPlacementTest, ChainsToTheHandlersItFoundAndGivesThemBack) {
     QWidget form;
     TFormEvents events;
-    bool innerRan = false;
-    events.OnShow = [&innerRan] { innerRan = true; };
-    TFormPlacement placement(&form, events, ini_, "Tintorel.ini");
-    fs::create_directory(ini_);
+    std::vector<std::string> calls;
+    events.OnShow = [&calls] { calls.push_back("form show"); };
+    events.OnCloseQuery = [&calls](bool& canClose) {
+        calls.push_back("form close query");
+        canClose = false;  // a form that refuses: nothing is written
+    };
+    {
+        TFormPlacement placement(&form, events, ini_, "Tintorel.ini");
+        events.OnShow();
+        EXPECT_TRUE(placement.Restored());
+        bool canClose = true;
+        events.OnCloseQuery(canClose);
+        EXPECT_FALSE(canClose);
+        EXPECT_FALSE(placement.Saved());
+        EXPECT_FALSE(fs::exists(ini_));
+        events.OnDestroy();  // the close did not write, so destruction does
+        EXPECT_TRUE(placement.Saved());
+        EXPECT_EQ(Value("Placement", "Visible"), "1");
+    }
+    calls.clear();
     events.OnShow();
-    EXPECT_TRUE(innerRan);
+    EXPECT_EQ(calls, std::vector<std::string>{"form show"});
+    EXPECT_FALSE(events.OnDestroy);
+}
+
+TEST_F(FormPlacementTest, WithoutAnErrorHandlerAFailureIsThrown) {
+    QWidget form;
+    TFormEvents events;
+    TFormPlacement placement(&form, events, ini_, "Tintorel.ini");
+    events.OnShow();
+    fs::create_directory(ini_);
     bool canClose = true;
     EXPECT_THROW(events.OnCloseQuery(canClose), PlacementWriteError);
 }

@@ -62,7 +62,8 @@ std::vector<std::uint8_t> Rgb(std::uint32_t color) {
 
 class GifBuilder {
 public:
-    explicit GifBuilder(const std::string& header = "GIF89a") : bytes_(header.begin(), header.end()) {}
+    explicit GifBuilder(const std::string& header = "GIF89a")
+        : bytes_(header.begin(), header.end()) {}
 
     // A colour table of 2^k entries (k >= 1), the given colours first, black after them.
     GifBuilder& Screen(int width, int height, const std::vector<std::uint32_t>& colors = {}) {
@@ -170,7 +171,9 @@ GifBuilder::Image Pixels(int width, int height, const std::vector<unsigned>& cod
 }
 
 // The common valid image: 2x2 red, green / blue, white.
-GifBuilder::Image Square() { return Pixels(2, 2, {kClear2, 0, 1, 2, 3, kEnd2}); }
+GifBuilder::Image Square() {
+    return Pixels(2, 2, {kClear2, 0, 1, 2, 3, kEnd2});
+}
 
 TGifBitmap Load(const Bytes& bytes) {
     TGifFile gif;
@@ -261,6 +264,8 @@ std::vector<FailureCase> FailureCases() {
     };
 }
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class GifFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(GifFailureTest, FailsWithTheTabledMessage) {
@@ -302,9 +307,12 @@ std::vector<LoadCase> LoadCases() {
     auto interlaced = Pixels(1, 9, {kClear2, 0, 0, 0, 2, 2, 1, 3, 1, 3, kEnd2});
     interlaced.interlaced = true;
 
-    // 1, 11, 111, 1111 ...: every string repeats the one before, the case a decoder builds from
-    // itself. Sums to 1+2+...+8 = 36 pixels.
-    auto run = Pixels(36, 1, {kClear2, 1, 6, 7, 8, 9, 10, 11, 12, kEnd2});
+    // 1, 11, 111 ... up to eleven 1s: each string repeats the one before, the case a decoder
+    // builds from itself; then the nine-long string again (an entry long enough to be copied
+    // from earlier output) and a literal 3. 66 + 9 + 1 pixels.
+    auto run = Pixels(76, 1, {kClear2, 1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 14, 3, kEnd2});
+    std::vector<std::uint32_t> run_pixels(75, kGreen);
+    run_pixels.push_back(kWhite);
 
     auto cut = GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Build();
     cut.resize(cut.size() - 3);  // keeps one of the three data bytes its sub-block announces
@@ -314,7 +322,10 @@ std::vector<LoadCase> LoadCases() {
 
     return {
         {"GlobalTableColours", screen().Add(Square()).Trailer().Build(), 2, 2, square},
-        {"LocalTableOverGlobal", screen().Add(local).Trailer().Build(), 2, 2,
+        {"LocalTableOverGlobal",
+         screen().Add(local).Trailer().Build(),
+         2,
+         2,
          {kWhite, kBlue, kGreen, kRed}},
         {"NoTableShowsMissingColour", no_table, 2, 2, {kBlack, kBlack, kBlack, kBlack}},
         {"IndexBeyondTableShowsMissingColour", two_colors, 2, 2, {kRed, kGreen, kBlack, kBlack}},
@@ -323,32 +334,49 @@ std::vector<LoadCase> LoadCases() {
          2, 2, square},
         {"SignatureNotCheckedAgain", lower_signature, 2, 2, square},
         {"KnownExtensionsHaveNoEffect",
-         screen().Extension(0x01).Extension(0xF9, {1, 0, 0, 2}).Extension(0xFE).Extension(0xFF)
-             .Add(Square()).Build(),
+         screen()
+             .Extension(0x01)
+             .Extension(0xF9, {1, 0, 0, 2})
+             .Extension(0xFE)
+             .Extension(0xFF)
+             .Add(Square())
+             .Build(),
          2, 2, square},
         {"FirstImageOnlyAtItsOwnSize",
-         GifBuilder().Screen(5, 5, kFourColors).Add(Pixels(1, 2, {kClear2, 3, 2, kEnd2}))
-             .Add(Square()).Build(),
-         1, 2, {kWhite, kBlue}},
-        {"InterlacedRowsInNaturalOrder", screen().Add(interlaced).Build(), 1, 9,
+         GifBuilder()
+             .Screen(5, 5, kFourColors)
+             .Add(Pixels(1, 2, {kClear2, 3, 2, kEnd2}))
+             .Add(Square())
+             .Build(),
+         1,
+         2,
+         {kWhite, kBlue}},
+        {"InterlacedRowsInNaturalOrder",
+         screen().Add(interlaced).Build(),
+         1,
+         9,
          {kRed, kGreen, kBlue, kWhite, kRed, kGreen, kBlue, kWhite, kRed}},
-        {"StringsBuiltFromThemselves", screen().Add(run).Build(), 36, 1,
-         std::vector<std::uint32_t>(36, kGreen)},
+        {"StringsBuiltFromThemselves", screen().Add(run).Build(), 76, 1, run_pixels},
         {"NoClearCodeAtStart", screen().Add(Pixels(2, 2, {0, 1, 2, 3, kEnd2})).Build(), 2, 2,
          square},
-        {"EndCodeAtStartIsAnEmptyImage", screen().Add(Pixels(2, 2, {kEnd2})).Build(), 2, 2,
+        {"EndCodeAtStartIsAnEmptyImage",
+         screen().Add(Pixels(2, 2, {kEnd2})).Build(),
+         2,
+         2,
          {kBlack, kBlack, kBlack, kBlack}},
         {"ClearCodesRepeated",
          screen().Add(Pixels(2, 2, {kClear2, kClear2, 0, 1, kClear2, 2, 3, kEnd2})).Build(), 2, 2,
          square},
-        {"DataEndsEarlyFillsTheRest", screen().Add(Pixels(2, 3, {kClear2, 0, 1, 2, 3})).Build(), 2,
-         3, {kRed, kGreen, kBlue, kWhite, kBlack, kBlack}},
+        {"DataEndsEarlyFillsTheRest",
+         screen().Add(Pixels(2, 3, {kClear2, 0, 1, 2, 3})).Build(),
+         2,
+         3,
+         {kRed, kGreen, kBlue, kWhite, kBlack, kBlack}},
         {"FileCutInsideImageData", cut, 2, 2, {kRed, kBlack, kBlack, kBlack}},
         {"NoEndCodeNorTrailer", screen().Add(Pixels(2, 2, {kClear2, 0, 1, 2, 3})).Build(), 2, 2,
          square},
-        {"PartOfAnExtraRowIsIgnored", screen().Add(Pixels(2, 2, {kClear2, 0, 1, 2, 3, 0, kEnd2}))
-                                          .Build(),
-         2, 2, square},
+        {"PartOfAnExtraRowIsIgnored",
+         screen().Add(Pixels(2, 2, {kClear2, 0, 1, 2, 3, 0, kEnd2})).Build(), 2, 2, square},
         {"DataAfterEndCodeIgnored",
          screen().Add(Pixels(2, 2, {kClear2, 0, 1, 2, 3, kEnd2, 15, 15, 15})).Build(), 2, 2,
          square},
@@ -356,10 +384,11 @@ std::vector<LoadCase> LoadCases() {
          screen().Add(Square()).Trailer().Raw({0x21, 0x2A, 0x2C, 1, 2}).Build(), 2, 2, square},
         {"UnknownBlockByteEndsTheFile", screen().Add(Square()).Raw({0x00, 0x21, 0x2A}).Build(), 2,
          2, square},
-        {"ZeroWidthImage", screen().Add(Pixels(0, 3, {kClear2, 0, 1, 2, kEnd2})).Build(), 0, 3,
-         {}},
+        {"ZeroWidthImage", screen().Add(Pixels(0, 3, {kClear2, 0, 1, 2, kEnd2})).Build(), 0, 3, {}},
     };
 }
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class GifLoadTest : public testing::TestWithParam<LoadCase> {};
 
@@ -385,29 +414,41 @@ TEST(GifCodeTable, FullTableWithoutClearKeepsDecoding) {
         expected.push_back(kFourColors[codes.back()]);
     }
     codes.push_back(kEnd2);
-    auto file = GifBuilder().Screen(6000, 1, kFourColors).Add(Pixels(6000, 1, codes)).Build();
-    EXPECT_EQ(Load(file).Pixels, expected);
+    const auto image = Pixels(6000, 1, codes);
+    EXPECT_EQ(Load(GifBuilder().Screen(6000, 1, kFourColors).Add(image).Build()).Pixels, expected);
+
+    // A later image is only checked, on a path of its own.
+    TGifFile gif;
+    gif.LoadFromMemory(GifBuilder().Screen(6000, 1, kFourColors).Add(Square()).Add(image).Build());
+    EXPECT_EQ(gif.ImageCount(), 2);
 }
 
 TEST(GifCodeTable, LargestMinimumCodeSizeDecodes) {
+    // Literals 1, 2, 300 (beyond the four-colour table), then strings of 1s of length 2 to 6.
     GifBuilder::Image image;
-    image.width = 3;
+    image.width = 23;
     image.min_code_size = 9;
-    image.data = PackCodes(9, {512, 1, 2, 300, 513});
-    auto file = GifBuilder().Screen(3, 1, kFourColors).Add(image).Build();
-    EXPECT_EQ(Load(file).Pixels, (std::vector<std::uint32_t>{kGreen, kBlue, kBlack}));
+    image.data = PackCodes(9, {512, 1, 2, 300, 1, 517, 518, 519, 520, 521, 513});
+    std::vector<std::uint32_t> expected = {kGreen, kBlue, kBlack};
+    expected.resize(23, kGreen);
+    auto file = GifBuilder().Screen(23, 1, kFourColors).Add(image).Build();
+    EXPECT_EQ(Load(file).Pixels, expected);
 }
 
 TEST(GifImageSize, TooLargeFirstImageIsRefusedBeforeDecoding) {
-    auto file = GifBuilder().Screen(2, 2, kFourColors).Add(Pixels(8193, 8192, {kClear2, 0})).Build();
+    auto file =
+        GifBuilder().Screen(2, 2, kFourColors).Add(Pixels(8193, 8192, {kClear2, 0})).Build();
     const std::string message = FailureOf(file);
     EXPECT_NE(message.find("too large"), std::string::npos) << message;
     EXPECT_NE(message.find("8193 x 8192"), std::string::npos) << message;
 }
 
 TEST(GifImageSize, HugeLaterImageIsCheckedWithoutABitmap) {
-    auto file = GifBuilder().Screen(2, 2, kFourColors).Add(Square())
-                    .Add(Pixels(65535, 65535, {kClear2, 0, 1, 2, kEnd2})).Build();
+    auto file = GifBuilder()
+                    .Screen(2, 2, kFourColors)
+                    .Add(Square())
+                    .Add(Pixels(65535, 65535, {kClear2, 0, 1, 2, kEnd2}))
+                    .Build();
     TGifFile gif;
     gif.LoadFromMemory(file);
     EXPECT_EQ(gif.ImageCount(), 2);
@@ -415,8 +456,14 @@ TEST(GifImageSize, HugeLaterImageIsCheckedWithoutABitmap) {
 }
 
 TEST(GifImageCount, CountsEveryImage) {
-    auto file = GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Extension(0xF9, {0, 0, 0, 0})
-                    .Add(Square()).Add(Pixels(1, 1, {kClear2, 3, kEnd2})).Trailer().Build();
+    auto file = GifBuilder()
+                    .Screen(2, 2, kFourColors)
+                    .Add(Square())
+                    .Extension(0xF9, {0, 0, 0, 0})
+                    .Add(Square())
+                    .Add(Pixels(1, 1, {kClear2, 3, kEnd2}))
+                    .Trailer()
+                    .Build();
     TGifFile gif;
     gif.LoadFromMemory(file);
     EXPECT_EQ(gif.ImageCount(), 3);
@@ -442,7 +489,8 @@ TEST_F(GifFileOnDisk, LoadsFromAPath) {
     const auto path = dir_ / "square.gif";
     const auto bytes = GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Trailer().Build();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     TGifFile gif;
     gif.LoadFromFile(path.string());
     EXPECT_EQ(gif.GetBitmap().Pixels, (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kWhite}));

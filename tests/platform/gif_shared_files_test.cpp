@@ -23,10 +23,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kMissing = TGifFile::kMissingColor;
 
-fs::path SharedDir() { return fs::path(TINTOREL_SHARED_DIR); }
+fs::path SharedDir() {
+    return fs::path(TINTOREL_SHARED_DIR);
+}
 
 bool HaveSharedFiles() {
-    return !std::string(TINTOREL_SHARED_DIR).empty() && fs::is_directory(SharedDir() / "gif-suite") &&
+    return !std::string(TINTOREL_SHARED_DIR).empty() &&
+           fs::is_directory(SharedDir() / "gif-suite") &&
            fs::is_directory(SharedDir() / "gif-corpus");
 }
 
@@ -44,8 +47,8 @@ struct MemoryInput {
 
 int ReadFromMemory(GifFileType* gif, GifByteType* to, int wanted) {
     auto* input = static_cast<MemoryInput*>(gif->UserData);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(wanted),
-                                                input->bytes->size() - input->pos);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(wanted), input->bytes->size() - input->pos);
     std::memcpy(to, input->bytes->data() + input->pos, n);
     input->pos += n;
     return static_cast<int>(n);
@@ -133,9 +136,9 @@ std::optional<TGifBitmap> GiflibFirstImage(const Bytes& bytes) {
 // Compares without printing a million pixels.
 testing::AssertionResult SamePixels(const TGifBitmap& ours, const TGifBitmap& reference) {
     if (ours.Width != reference.Width || ours.Height != reference.Height) {
-        return testing::AssertionFailure() << "size " << ours.Width << "x" << ours.Height
-                                           << ", expected " << reference.Width << "x"
-                                           << reference.Height;
+        return testing::AssertionFailure()
+               << "size " << ours.Width << "x" << ours.Height << ", expected " << reference.Width
+               << "x" << reference.Height;
     }
     std::size_t differing = 0;
     std::size_t first = 0;
@@ -306,6 +309,8 @@ const SharedCase kCases[] = {
     {"gif-corpus", "small-frame-interlaced", nullptr},
     {"gif-corpus", "zero-width-frame", nullptr},
 };
+
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.folder << "/" << c.file; }
 
 class SharedGifFile : public testing::TestWithParam<SharedCase> {
 protected:
