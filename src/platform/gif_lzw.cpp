@@ -343,6 +343,8 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
     }
 }
 
+#undef INLINE_ALWAYS
+
 }  // namespace
 
 void CheckMinCodeSize(int min_code_size) {

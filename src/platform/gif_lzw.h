@@ -29,9 +29,10 @@ struct TOutcome {
 // Throws EGifException("Bad code Size") unless 2 <= size <= 9.
 void CheckMinCodeSize(int min_code_size);
 
-// Decodes colour indexes into out[0 .. pixel_count) (out has kOutputSlack more entries); 8-bit
-// indexes need a minimum code size of 8 or less. Stops with TooManyPixels once the yield
-// passes pixel_limit. Throws EGifException("Bad code") for a code the table cannot hold.
+// Decodes colour indexes into out[0 .. pixel_count) (out has kOutputSlack more entries;
+// pixel_count is below 2^31); 8-bit indexes need a minimum code size of 8 or less. Stops with
+// TooManyPixels once the yield passes pixel_limit. Throws EGifException("Bad code") for a code
+// the table cannot hold.
 template <class TIndex>
 TOutcome DecodeIndexes(const TImageData& data, int min_code_size, TIndex* out,
                        std::size_t pixel_count, std::uint64_t pixel_limit);

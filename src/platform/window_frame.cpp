@@ -115,6 +115,7 @@ std::optional<QMargins>& SeenFrame() {
     return seen;
 }
 
+// The window manager counts device pixels, Qt's geometry logical ones.
 QMargins Scaled(const QMargins& native, const QWidget* window) {
     const qreal ratio = window->devicePixelRatioF();
     if (ratio == 1.0) {
@@ -135,28 +136,37 @@ QRect ClientRect(const QRect& outer, const QMargins& frame) {
                  std::max(1, outer.height() - frame.top() - frame.bottom()));
 }
 
-// Measures a window's normal frame once it is first on the screen in its normal state, and
-// then mends the outer rectangle once where the frame could not be known before the map.
-// The frame is not followed through later moves: around a change of state the window
-// manager's extents and Qt's geometry disagree for a moment.
+// Measures a window's normal frame once it is first on the screen in its normal state, mends
+// the outer rectangle once where the frame could not be known before the map, and follows
+// the outer normal rectangle. Qt's own geometry is no help for that while the window is
+// minimised (it keeps a position relative to the frame there) or hidden.
 class FrameKeeper : public QObject {
 public:
     explicit FrameKeeper(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
         window->windowHandle()->installEventFilter(this);
     }
 
     void Expect(const QRect& outer, bool beforeMap) {
         wanted_ = outer;
+        normalOuter_ = outer;
         correctionPending_ = beforeMap;
     }
     const std::optional<QMargins>& NormalFrame() const { return normalFrame_; }
     void SetNormalFrame(const QMargins& frame) { normalFrame_ = frame; }
+    const std::optional<QRect>& NormalOuter() const { return normalOuter_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool onScreenNormal = window_->windowHandle()->isExposed() && IsNormalState(window_);
         if (!measured_ && event->type() == QEvent::Expose && watched == window_->windowHandle() &&
-            window_->windowHandle()->isExposed() && IsNormalState(window_)) {
+            onScreenNormal) {
             Measure();
+        } else if (measured_ && watched == window_ && onScreenNormal &&
+                   (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            // The frame is not measured again here: around a change of state the window
+            // manager's extents and Qt's geometry disagree for a moment.
+            normalOuter_ = window_->geometry().marginsAdded(*normalFrame_);
         }
         return false;
     }
@@ -171,13 +181,15 @@ private:
             }
         }
         if (!frame) {
-            frame = Scaled(window_->windowHandle()->frameMargins(), window_);
+            frame = window_->windowHandle()->frameMargins();
         }
         const bool estimateWasWrong = normalFrame_ != frame;
         normalFrame_ = frame;
         SeenFrame() = frame;
         if (correctionPending_ && estimateWasWrong) {
             window_->setGeometry(ClientRect(wanted_, *frame));
+        } else {
+            normalOuter_ = window_->geometry().marginsAdded(*frame);
         }
         correctionPending_ = false;
     }
@@ -185,6 +197,7 @@ private:
     QWidget* window_;
     QRect wanted_;
     std::optional<QMargins> normalFrame_;
+    std::optional<QRect> normalOuter_;
     bool correctionPending_ = false;
     bool measured_ = false;
 };
@@ -213,10 +226,11 @@ void SetOuterGeometry(QWidget* window, const QRect& outer) {
         window->setGeometry(outer);
         return;
     }
-    // The client rectangle is set, not the frame's position: Qt fixes the window's gravity
-    // when it creates the native window, and a client rectangle (static gravity) puts the
-    // frame exactly around it once its size is known, under any window manager.
-    window->setGeometry(outer);
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        // Qt fixes the window's gravity when it creates the native window: a client
+        // rectangle first (static gravity) has the frame put exactly around it later.
+        window->setGeometry(outer);
+    }
     FrameKeeper* keeper = EnsureKeeper(window);
     const bool mapped = window->isVisible() && window->windowHandle()->isExposed();
     std::optional<QMargins> frame = keeper->NormalFrame() ? keeper->NormalFrame() : SeenFrame();
@@ -234,20 +248,20 @@ void SetOuterGeometry(QWidget* window, const QRect& outer) {
 }
 
 QRect OuterNormalGeometry(const QWidget* window) {
+    if (window->isWindow() && OnX11()) {
+        if (const FrameKeeper* keeper = KeeperOf(window);
+            keeper != nullptr && keeper->NormalOuter()) {
+            return *keeper->NormalOuter();
+        }
+    }
     QRect client = window->normalGeometry();
     if (!client.isValid()) {
         client = window->geometry();
     }
-    if (!window->isWindow() || !OnX11()) {
+    if (!window->isWindow() || !OnX11() || window->windowHandle() == nullptr) {
         return client;
     }
-    QMargins frame;
-    if (const FrameKeeper* keeper = KeeperOf(window); keeper != nullptr && keeper->NormalFrame()) {
-        frame = *keeper->NormalFrame();
-    } else if (window->windowHandle() != nullptr && IsNormalState(window)) {
-        frame = Scaled(window->windowHandle()->frameMargins(), window);
-    } else if (SeenFrame()) {
-        frame = *SeenFrame();
-    }
+    const QMargins frame = IsNormalState(window) ? window->windowHandle()->frameMargins()
+                                                 : SeenFrame().value_or(QMargins());
     return client.marginsAdded(frame);
 }

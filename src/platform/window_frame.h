@@ -8,8 +8,11 @@
 class QWidget;
 
 // Places `window` so that its frame's outer rectangle is `outer` (screen coordinates). Before
-// the first map the frame is estimated; after the map the client size is corrected once.
+// the first map the frame is the one already seen in this process or the one the window
+// manager announces on request; only where neither is known is the rectangle mended once
+// after the map. Without X11 (offscreen and others) this is the plain geometry.
 void SetOuterGeometry(QWidget* window, const QRect& outer);
 
-// The outer rectangle of `window` in its normal (not maximised/minimised) state.
+// The outer rectangle of `window` in its normal (not maximised/minimised) state; still right
+// while the window is minimised or hidden.
 QRect OuterNormalGeometry(const QWidget* window);

@@ -264,7 +264,9 @@ std::vector<FailureCase> FailureCases() {
     };
 }
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GifFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -308,10 +310,10 @@ std::vector<LoadCase> LoadCases() {
     interlaced.interlaced = true;
 
     // 1, 11, 111 ... up to eleven 1s: each string repeats the one before, the case a decoder
-    // builds from itself; then the nine-long string again (an entry long enough to be copied
-    // from earlier output) and a literal 3. 66 + 9 + 1 pixels.
-    auto run = Pixels(76, 1, {kClear2, 1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 14, 3, kEnd2});
-    std::vector<std::uint32_t> run_pixels(75, kGreen);
+    // builds from itself; then the ten-long string again (an entry long enough to be copied
+    // from earlier output) and a literal 3. 66 + 10 + 1 pixels.
+    auto run = Pixels(77, 1, {kClear2, 1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 14, 3, kEnd2});
+    std::vector<std::uint32_t> run_pixels(76, kGreen);
     run_pixels.push_back(kWhite);
 
     auto cut = GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Build();
@@ -356,7 +358,7 @@ std::vector<LoadCase> LoadCases() {
          1,
          9,
          {kRed, kGreen, kBlue, kWhite, kRed, kGreen, kBlue, kWhite, kRed}},
-        {"StringsBuiltFromThemselves", screen().Add(run).Build(), 76, 1, run_pixels},
+        {"StringsBuiltFromThemselves", screen().Add(run).Build(), 77, 1, run_pixels},
         {"NoClearCodeAtStart", screen().Add(Pixels(2, 2, {0, 1, 2, 3, kEnd2})).Build(), 2, 2,
          square},
         {"EndCodeAtStartIsAnEmptyImage",
@@ -388,7 +390,9 @@ std::vector<LoadCase> LoadCases() {
     };
 }
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GifLoadTest : public testing::TestWithParam<LoadCase> {};
 
@@ -424,14 +428,14 @@ TEST(GifCodeTable, FullTableWithoutClearKeepsDecoding) {
 }
 
 TEST(GifCodeTable, LargestMinimumCodeSizeDecodes) {
-    // Literals 1, 2, 300 (beyond the four-colour table), then strings of 1s of length 2 to 6.
+    // Literals 1, 2, 300 (beyond the four-colour table) and 1, then strings of 1s, 2 to 6 long.
     GifBuilder::Image image;
-    image.width = 23;
+    image.width = 24;
     image.min_code_size = 9;
     image.data = PackCodes(9, {512, 1, 2, 300, 1, 517, 518, 519, 520, 521, 513});
     std::vector<std::uint32_t> expected = {kGreen, kBlue, kBlack};
-    expected.resize(23, kGreen);
-    auto file = GifBuilder().Screen(23, 1, kFourColors).Add(image).Build();
+    expected.resize(24, kGreen);
+    auto file = GifBuilder().Screen(24, 1, kFourColors).Add(image).Build();
     EXPECT_EQ(Load(file).Pixels, expected);
 }
 

@@ -310,7 +310,9 @@ const SharedCase kCases[] = {
     {"gif-corpus", "zero-width-frame", nullptr},
 };
 
-void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.folder << "/" << c.file; }
+void PrintTo(const SharedCase& c, std::ostream* os) {
+    *os << c.folder << "/" << c.file;
+}
 
 class SharedGifFile : public testing::TestWithParam<SharedCase> {
 protected:
