@@ -1,5 +1,7 @@
 #include "platform/channel_slider.h"
 
+#include "platform/bevel.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,16 +17,6 @@ int DivideRoundingHalfToEven(long long n, long long d) {
         ++q;
     }
     return static_cast<int>(q);
-}
-
-// A 1-pixel bevel: `topLeft` on the top and left lines, `bottomRight` on the others.
-void DrawBevel(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-    p.setPen(topLeft);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(bottomRight);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
 }
 
 }  // namespace

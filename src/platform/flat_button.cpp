@@ -1,21 +1,9 @@
 #include "platform/flat_button.h"
 
+#include "platform/bevel.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-// A 1-pixel bevel: `topLeft` on the top and left lines, `bottomRight` on the others.
-void DrawBevel(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-    p.setPen(topLeft);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(bottomRight);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-}
-
-}  // namespace
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);

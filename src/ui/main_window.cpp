@@ -157,8 +157,12 @@ TForm1::~TForm1() {
     }
 }
 
+// Storage first, then placement, so that placement's handlers run outermost.
 void TForm1::AttachPlacement() {
-    // PLACEMENT-PENDING
+    const std::string ini = SettingsFilePath();
+    FormStorage1 = std::make_unique<TFormStorage>(this, events_, ini, "Tintorel.ini", "other", ShowException);
+    FormPlacement1 =
+        std::make_unique<TFormPlacement>(this, events_, ini, "Tintorel.ini", "Placement", ShowException);
 }
 
 void TForm1::BuildMenu() {

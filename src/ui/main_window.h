@@ -153,8 +153,9 @@ private:
     bool QueryClose();
 
     TFormEvents events_;
-    // PLACEMENT-PENDING std::unique_ptr<TFormStorage> FormStorage1;
-    // PLACEMENT-PENDING std::unique_ptr<TFormPlacement> FormPlacement1;
+    // After events_: each component gives back the handlers it found when it goes.
+    std::unique_ptr<TFormStorage> FormStorage1;
+    std::unique_ptr<TFormPlacement> FormPlacement1;
 
     TColorTarget current_ = ctBackground;
     TColorScheme stored_;
