@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    make cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev
+    make cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev
     # tests, benchmarks, sanitizers and fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libgif-dev
     # running: the Qt platform plugins and the fonts the windows ask for
