@@ -51,4 +51,6 @@ void TAboutBox::Show() {
     OKButton->setFocus();
 }
 
-void TAboutBox::OKButtonClick() { close(); }
+void TAboutBox::OKButtonClick() {
+    close();
+}

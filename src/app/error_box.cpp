@@ -29,7 +29,8 @@ void ShowBox(const QString& text, bool errorIcon) {
 
 std::string ErrorBoxText(std::string_view message) {
     std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
+    if (!text.empty() &&
+        static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
         text += '.';
     }
     return text;
@@ -42,7 +43,9 @@ void ShowException(const std::exception& e) {
     ShowBox(QString::fromStdString(ErrorBoxText(e.what())), true);
 }
 
-void ShowPlainMessage(const QString& text) { ShowBox(text, false); }
+void ShowPlainMessage(const QString& text) {
+    ShowBox(text, false);
+}
 
 void GuardHandler(const std::function<void()>& handler) {
     try {
@@ -54,4 +57,6 @@ void GuardHandler(const std::function<void()>& handler) {
     }
 }
 
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    Hook() = std::move(hook);
+}

@@ -8,7 +8,7 @@
 
 struct BodyTagInput {
     TColorTarget current = ctBackground;
-    std::string_view currentValue;  // the hex field's text, used for the current target
+    std::string_view currentValue;         // the hex field's text, used for the current target
     const TColorScheme* stored = nullptr;  // the other four targets' colours
     bool imageSet = false;
     std::string_view imagePath;

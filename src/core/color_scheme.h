@@ -29,9 +29,16 @@ struct TColorScheme {
 
 // Red in the low byte, green in the next, blue in the third; the top byte is 0.
 constexpr std::uint32_t ColorValue(int red, int green, int blue) {
-    return (static_cast<std::uint32_t>(red) & 0xFF) | ((static_cast<std::uint32_t>(green) & 0xFF) << 8) |
+    return (static_cast<std::uint32_t>(red) & 0xFF) |
+           ((static_cast<std::uint32_t>(green) & 0xFF) << 8) |
            ((static_cast<std::uint32_t>(blue) & 0xFF) << 16);
 }
-constexpr int RedOf(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int RedOf(std::uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GreenOf(std::uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int BlueOf(std::uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}

@@ -17,4 +17,6 @@ std::string IntToHex(std::int32_t value, int digits) {
     return out;
 }
 
-std::string IntToStr(std::int32_t value) { return std::to_string(value); }
+std::string IntToStr(std::int32_t value) {
+    return std::to_string(value);
+}

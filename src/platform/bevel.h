@@ -5,7 +5,8 @@
 #include <QRect>
 
 // `topLeft` on the top and left lines, `bottomRight` on the others.
-inline void DrawBevel(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+inline void DrawBevel(QPainter& p, const QRect& r, const QColor& topLeft,
+                      const QColor& bottomRight) {
     p.setPen(topLeft);
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());

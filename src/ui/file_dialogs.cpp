@@ -36,7 +36,8 @@ TFileDialog::Answer RunQtDialog(const TFileDialog& d, QWidget* parent) {
     }
     answer.accepted = true;
     answer.fileName = dialog.selectedFiles().constFirst();
-    answer.filterIndex = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    answer.filterIndex =
+        std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
     return answer;
 }
 
@@ -69,14 +70,17 @@ QStringList TFileDialog::QtNameFilters() const {
 }
 
 bool TFileDialog::Execute(QWidget* parent) {
-    const Answer answer = CustomRunner() ? CustomRunner()(*this, parent) : RunQtDialog(*this, parent);
+    const Answer answer =
+        CustomRunner() ? CustomRunner()(*this, parent) : RunQtDialog(*this, parent);
     if (!answer.accepted) {
         return false;
     }
-    FileName = kind_ == Kind::Save ? WithDefaultExtension(answer.fileName, DefaultExt)
-                                   : answer.fileName;
+    FileName =
+        kind_ == Kind::Save ? WithDefaultExtension(answer.fileName, DefaultExt) : answer.fileName;
     FilterIndex = answer.filterIndex;
     return true;
 }
 
-void TFileDialog::SetRunner(Runner runner) { CustomRunner() = std::move(runner); }
+void TFileDialog::SetRunner(Runner runner) {
+    CustomRunner() = std::move(runner);
+}

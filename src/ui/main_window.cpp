@@ -23,10 +23,10 @@
 #include "platform/flat_button.h"
 #include "platform/form_placement.h"
 #include "platform/window_frame.h"
+#include "scheme/scheme_commands.h"
 #include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/preview_area.h"
-#include "scheme/scheme_commands.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ QFont WindowFont(bool bold = false, int pixelSize = 11) {
 // Connects a signal to a handler that runs inside the error guard.
 template <typename Sender, typename Signal, typename Handler>
 void Guarded(Sender* sender, Signal signal, TForm1* form, Handler handler) {
-    QObject::connect(sender, signal, form, [form, handler] { GuardHandler([&] { (form->*handler)(); }); });
+    QObject::connect(sender, signal, form,
+                     [form, handler] { GuardHandler([&] { (form->*handler)(); }); });
 }
 
 // Keeps mouse moves from travelling on to the window surface, which would clear the hint line.
@@ -63,10 +64,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::MouseMove; }
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::MouseMove;
+    }
 };
 
-std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+std::string LocalPath(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
 
 }  // namespace
 
@@ -107,8 +112,12 @@ public:
     void StoreWorkingColor() override { f_.StoreWorkingColor(); }
     void RefreshColors() override { f_.RefreshColors(); }
     void SetFillVisible(bool visible) override { f_.Panel2->SetFillVisible(visible); }
-    void SetWallpaperBitmap(const QImage& bitmap) override { f_.Panel2->SetWallpaperBitmap(bitmap); }
-    void ShowMessage(const std::string& text) override { ShowPlainMessage(QString::fromStdString(text)); }
+    void SetWallpaperBitmap(const QImage& bitmap) override {
+        f_.Panel2->SetWallpaperBitmap(bitmap);
+    }
+    void ShowMessage(const std::string& text) override {
+        ShowPlainMessage(QString::fromStdString(text));
+    }
     std::optional<std::string> ExecuteOpenImgDialog(const std::string& fileName) override {
         // The dialog's name is the image path: it opens on it and the confirmed name replaces it.
         f_.OpenImg.FileName = QFile::decodeName(QByteArray::fromStdString(fileName));
@@ -141,7 +150,8 @@ TForm1::TForm1(QWidget* parent)
     AttachPlacement();
 
     // A logout or shutdown asks the same question as a close, and the settings get written.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { QueryClose(); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { QueryClose(); });
 
     // FormCreate.
     GuardHandler([this] {
@@ -160,9 +170,10 @@ TForm1::~TForm1() {
 // Storage first, then placement, so that placement's handlers run outermost.
 void TForm1::AttachPlacement() {
     const std::string ini = SettingsFilePath();
-    FormStorage1 = std::make_unique<TFormStorage>(this, events_, ini, "Tintorel.ini", "other", ShowException);
-    FormPlacement1 =
-        std::make_unique<TFormPlacement>(this, events_, ini, "Tintorel.ini", "Placement", ShowException);
+    FormStorage1 =
+        std::make_unique<TFormStorage>(this, events_, ini, "Tintorel.ini", "other", ShowException);
+    FormPlacement1 = std::make_unique<TFormPlacement>(this, events_, ini, "Tintorel.ini",
+                                                      "Placement", ShowException);
 }
 
 void TForm1::BuildMenu() {
@@ -303,8 +314,9 @@ void TForm1::BuildControls() {
 
     // Controls without a hint of their own leave the hint line as it is.
     auto* sink = new MouseMoveSink(this);
-    for (QWidget* quiet : std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, Label5, Label6,
-                                                          Label7, Label8, Label13, Image2, Edit2}) {
+    for (QWidget* quiet :
+         std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, Label5, Label6, Label7,
+                                         Label8, Label13, Image2, Edit2}) {
         sink->Quieten(quiet);
     }
     for (QFrame* b : bevels) {
@@ -342,7 +354,8 @@ void TForm1::WireHints() {
     auto hint = [this](auto* sender, auto signal, const char* text) {
         connect(sender, signal, this, [this, text] { SetHint(text); });
     };
-    hint(Panel2, &TPreviewArea::fillMouseMove, "Preview area click to changes between the different text");
+    hint(Panel2, &TPreviewArea::fillMouseMove,
+         "Preview area click to changes between the different text");
     connect(Panel2, &TPreviewArea::sampleMouseMove, this, [this](TColorTarget target) {
         static constexpr const char* kSampleHints[] = {
             "", "Click here to set the text color", "Click here to set new link color",
@@ -357,7 +370,8 @@ void TForm1::WireHints() {
     hint(SpeedButton1, &TSpeedButton::mouseMoved, "Copy the bodytag to clipboard");
     hint(SpeedButton2, &TSpeedButton::mouseMoved, "Click here to save the colors");
     hint(SpeedButton3, &TSpeedButton::mouseMoved, "Click here to Open saved colors");
-    hint(SpeedButton6, &TSpeedButton::mouseMoved, "Click here to pick color from standart windows palette");
+    hint(SpeedButton6, &TSpeedButton::mouseMoved,
+         "Click here to pick color from standart windows palette");
     hint(SpeedButton5, &TSpeedButton::mouseMoved, "Click to Enter a hex-value");
     // Follows the image state at the moment of the move.
     connect(SpeedButton4, &TSpeedButton::mouseMoved, this, [this] {
@@ -369,7 +383,9 @@ void TForm1::WireHints() {
     bodytag->viewport()->installEventFilter(this);
 }
 
-void TForm1::SetHint(const QString& text) { Label13->setText(text); }
+void TForm1::SetHint(const QString& text) {
+    Label13->setText(text);
+}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
@@ -443,8 +459,8 @@ void TForm1::RefreshColors() {
     Edit2->setText("#" + Label4->text() + Label5->text() + Label6->text());
     const std::string hexField = Edit2->text().toStdString();
     const std::string path = Background.BackgroundImagePath;
-    bodytag->setPlainText(QString::fromStdString(BuildBodyTag(
-        {current_, hexField, &stored_, Background.BackgroundImageSet, path})));
+    bodytag->setPlainText(QString::fromStdString(
+        BuildBodyTag({current_, hexField, &stored_, Background.BackgroundImageSet, path})));
     emit colorsRefreshed();
 }
 
@@ -454,8 +470,12 @@ void TForm1::Nudge(int delta) {
     blue_slider->setValue(blue_slider->value() + delta);
 }
 
-void TForm1::RxSpeedButton1Click() { Nudge(+4); }
-void TForm1::RxSpeedButton2Click() { Nudge(-4); }
+void TForm1::RxSpeedButton1Click() {
+    Nudge(+4);
+}
+void TForm1::RxSpeedButton2Click() {
+    Nudge(-4);
+}
 
 // --- Commands -------------------------------------------------------------------------------
 
@@ -472,7 +492,9 @@ void TForm1::Copy1Click() {
     Edit2->copy();
 }
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click() {
+    close();
+}
 
 void TForm1::About1Click() {
     if (AboutBox != nullptr) {
@@ -492,10 +514,18 @@ void TForm1::SpeedButton6Click() {
     }
 }
 
-void TForm1::loadColors1Click() { LoadColors(*scheme_); }
-void TForm1::Save1Click() { SaveColors(*scheme_); }
-void TForm1::SaveAs1Click() { SaveColorsAs(*scheme_); }
-void TForm1::SpeedButton4Click() { Background.SpeedButton4Click(); }
+void TForm1::loadColors1Click() {
+    LoadColors(*scheme_);
+}
+void TForm1::Save1Click() {
+    SaveColors(*scheme_);
+}
+void TForm1::SaveAs1Click() {
+    SaveColorsAs(*scheme_);
+}
+void TForm1::SpeedButton4Click() {
+    Background.SpeedButton4Click();
+}
 
 // --- Showing and closing --------------------------------------------------------------------
 

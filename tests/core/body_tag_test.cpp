@@ -16,24 +16,28 @@ TColorScheme ClassicScheme() {
 
 TEST(BuildBodyTag, WritesTheFiveAttributesInTargetOrder) {
     const TColorScheme s = ClassicScheme();
-    EXPECT_EQ(BuildBodyTag({ctBackground, "#FFFFFF", &s, false, ""}),
-              R"(<BODY BGCOLOR="#FFFFFF" TEXT="#000000" LINK="#0000FF" VLINK="#800080" ALINK="#FF0000">)");
+    EXPECT_EQ(
+        BuildBodyTag({ctBackground, "#FFFFFF", &s, false, ""}),
+        R"(<BODY BGCOLOR="#FFFFFF" TEXT="#000000" LINK="#0000FF" VLINK="#800080" ALINK="#FF0000">)");
 }
 
 TEST(BuildBodyTag, CurrentTargetTakesTheHexFieldNotItsStoredColour) {
     TColorScheme s;  // all black
     s[ctBackground] = {255, 255, 255};
-    EXPECT_EQ(BuildBodyTag({ctBackground, "#FEFFFF", &s, false, ""}),
-              R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
-    EXPECT_EQ(BuildBodyTag({ctText, "#0000FF", &s, false, ""}),
-              R"(<BODY BGCOLOR="#FFFFFF" TEXT="#0000FF" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
+    EXPECT_EQ(
+        BuildBodyTag({ctBackground, "#FEFFFF", &s, false, ""}),
+        R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
+    EXPECT_EQ(
+        BuildBodyTag({ctText, "#0000FF", &s, false, ""}),
+        R"(<BODY BGCOLOR="#FFFFFF" TEXT="#0000FF" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
 }
 
 TEST(BuildBodyTag, OutOfRangeStoredChannelsKeepTheirDigits) {
     TColorScheme s;
     s[ctText] = {300, -1, 0};
-    EXPECT_EQ(BuildBodyTag({ctBackground, "#FFFFFF", &s, false, ""}),
-              R"(<BODY BGCOLOR="#FFFFFF" TEXT="#12CFFFFFFFF00" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
+    EXPECT_EQ(
+        BuildBodyTag({ctBackground, "#FFFFFF", &s, false, ""}),
+        R"(<BODY BGCOLOR="#FFFFFF" TEXT="#12CFFFFFFFF00" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
 }
 
 TEST(BuildBodyTag, BackgroundImageAttributeComesLast) {

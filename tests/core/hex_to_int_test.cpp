@@ -12,8 +12,8 @@ struct PairCase {
 
 TEST(HexPairToInt, ReadsUpperCaseDigitPairs) {
     const PairCase cases[] = {
-        {"F", "F", 255}, {"0", "0", 0}, {"8", "0", 128}, {"1", "A", 26}, {"9", "9", 153},
-        {"A", "0", 160}, {"0", "F", 15},
+        {"F", "F", 255}, {"0", "0", 0},   {"8", "0", 128}, {"1", "A", 26},
+        {"9", "9", 153}, {"A", "0", 160}, {"0", "F", 15},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HexPairToInt(c.high, c.low), c.expected) << c.high << c.low;
@@ -27,13 +27,14 @@ TEST(HexPairToInt, LowerCaseLettersReadAsDigits) {
 
 TEST(HexPairToInt, AnythingElseReadsAsZeroWhateverCameBefore) {
     const PairCase cases[] = {
-        {"", "", 0}, {"G", "1", 1}, {"#", "F", 15}, {" ", " ", 0}, {"FF", "1", 1},
-        {"1", "", 16}, {"g", "z", 0},
+        {"", "", 0},    {"G", "1", 1}, {"#", "F", 15}, {" ", " ", 0},
+        {"FF", "1", 1}, {"1", "", 16}, {"g", "z", 0},
     };
     for (const auto& c : cases) {
         // An earlier conversion must not leak into this one.
         ASSERT_EQ(HexPairToInt("F", "F"), 255);
-        EXPECT_EQ(HexPairToInt(c.high, c.low), c.expected) << "'" << c.high << "' '" << c.low << "'";
+        EXPECT_EQ(HexPairToInt(c.high, c.low), c.expected)
+            << "'" << c.high << "' '" << c.low << "'";
     }
 }
 

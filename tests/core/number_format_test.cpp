@@ -10,7 +10,7 @@ struct FormatCase {
 };
 
 TEST(NumberFormat, HexPairHasAtLeastTwoDigits) {
-    const FormatCase cases[] = {{0, "00"},   {10, "0A"},  {255, "FF"},          {300, "12C"},
+    const FormatCase cases[] = {{0, "00"},    {10, "0A"},       {255, "FF"},     {300, "12C"},
                                 {256, "100"}, {-1, "FFFFFFFF"}, {-5, "FFFFFFFB"}};
     for (const auto& c : cases) {
         EXPECT_EQ(HexPair(c.value), c.expected) << c.value;

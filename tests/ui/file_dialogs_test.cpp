@@ -7,9 +7,11 @@ namespace {
 TEST(FileDialog, FilterEntriesBecomeQtNameFilters) {
     TFileDialog images(TFileDialog::Kind::Open);
     images.Filter =
-        "All Files (*.bmp;*.gif)|*.bmp;*.gif|Compuserve gif (*.gif)|*.gif|Bitmap Files (*.bmp)|*.bmp";
-    EXPECT_EQ(images.QtNameFilters(),
-              QStringList({"All Files (*.bmp *.gif)", "Compuserve gif (*.gif)", "Bitmap Files (*.bmp)"}));
+        "All Files (*.bmp;*.gif)|*.bmp;*.gif|Compuserve gif (*.gif)|*.gif|Bitmap Files "
+        "(*.bmp)|*.bmp";
+    EXPECT_EQ(
+        images.QtNameFilters(),
+        QStringList({"All Files (*.bmp *.gif)", "Compuserve gif (*.gif)", "Bitmap Files (*.bmp)"}));
 
     TFileDialog scheme(TFileDialog::Kind::Save);
     scheme.Filter = "Tintorel File(*.tnr)|*.tnr";

@@ -62,8 +62,9 @@ TEST_F(MainWindowTest, StartsOnTheBackgroundTargetWithWhiteStoredAndNoRefresh) {
     EXPECT_EQ(Working(), (std::array{255, 255, 255}));
     EXPECT_EQ(TakeRefreshes(), 0);
     EXPECT_EQ(form->Edit2->text(), "#FFFFFF");
-    EXPECT_EQ(Tag(), "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#000000\"  \n"
-                     "VLINK=\"#000000\"  ALINK=\"#000000\">");
+    EXPECT_EQ(Tag(),
+              "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#000000\"  \n"
+              "VLINK=\"#000000\"  ALINK=\"#000000\">");
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -75,13 +76,14 @@ TEST_F(MainWindowTest, SelectingTargetsMovesTheSlidersAndRefreshesOncePerChanged
     };
     const Step steps[] = {
         {&TForm1::TextColorcheck, 3, {0, 0, 0}},
-        {&TForm1::TextColorcheck, 0, {0, 0, 0}},      // the current one again
-        {&TForm1::NewLinkColorCheck, 0, {0, 0, 0}},   // equal stored colours
+        {&TForm1::TextColorcheck, 0, {0, 0, 0}},     // the current one again
+        {&TForm1::NewLinkColorCheck, 0, {0, 0, 0}},  // equal stored colours
         {&TForm1::BGColorCheck, 3, {255, 255, 255}},
     };
     for (const auto& step : steps) {
         (form.get()->*step.item)->trigger();
-        EXPECT_EQ(TakeRefreshes(), step.refreshes) << (form.get()->*step.item)->text().toStdString();
+        EXPECT_EQ(TakeRefreshes(), step.refreshes)
+            << (form.get()->*step.item)->text().toStdString();
         EXPECT_EQ(Working(), step.working);
         EXPECT_TRUE((form.get()->*step.item)->isChecked());
     }
@@ -103,14 +105,18 @@ TEST_F(MainWindowTest, RefreshWritesReadOutsHexFieldAndTag) {
     EXPECT_EQ(form->Label1->text(), "254");
     EXPECT_EQ(form->Label4->text(), "FE");
     EXPECT_EQ(form->Edit2->text(), "#FEFFFF");
-    EXPECT_EQ(Tag(), R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
+    EXPECT_EQ(
+        Tag(),
+        R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
 
     // Typing into the boxes lasts only until the next refresh.
     form->Edit2->setText("junk");
     form->bodytag->setPlainText("junk");
     form->TextColorcheck->trigger();
     EXPECT_EQ(form->Edit2->text(), "#000000");
-    EXPECT_EQ(Tag(), R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
+    EXPECT_EQ(
+        Tag(),
+        R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
 }
 
 TEST_F(MainWindowTest, NudgesStepByFourAndStopAtTheClamps) {
@@ -144,8 +150,9 @@ TEST_F(MainWindowTest, CopyBodyTagCopiesTheWholeBoxAndLeavesTheCaretAtTheStart) 
 
     form->green_slider->setValue(0);
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    EXPECT_EQ(QApplication::clipboard()->text(),
-              R"(<BODY BGCOLOR="#FF00FF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
+    EXPECT_EQ(
+        QApplication::clipboard()->text(),
+        R"(<BODY BGCOLOR="#FF00FF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
     EXPECT_EQ(form->bodytag->textCursor().position(), 0);
     EXPECT_FALSE(form->bodytag->textCursor().hasSelection());
 }
