@@ -24,7 +24,8 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/src/app/tintorel
 
-test: test-release test-asan fuzz-smoke
+# The release suite runs last, so its summary closes the output.
+test: fuzz-smoke test-asan test-release
 
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
