@@ -7,6 +7,6 @@ status=0
 for exe in "$build"/bench/*_bench; do
     [[ -x "$exe" ]] || continue
     echo "== $(basename "$exe")"
-    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$exe" || status=1
+    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$exe" --benchmark_color=false || status=1
 done
 exit $status

@@ -13,31 +13,8 @@
 #include <cstdint>
 
 #include "core/color_scheme.h"
+#include "platform/shape.h"
 #include "platform/wallpaper_panel.h"
-
-// A rectangle shape in the manner of the VCL's TShape: its client rectangle inset by half the
-// pen width, stroked with a wide solid pen with round joins, the brush filling what the pen
-// leaves inside.
-class TShape : public QWidget {
-    Q_OBJECT
-public:
-    explicit TShape(QWidget* parent = nullptr);
-
-    QColor penColor() const { return pen_color_; }
-    void setPenColor(const QColor& color);
-    int penWidth() const { return pen_width_; }
-    void setPenWidth(int width);  // at least 1
-    QColor brushColor() const { return brush_color_; }
-    void setBrushColor(const QColor& color);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QColor pen_color_ = Qt::black;
-    int pen_width_ = 1;
-    QColor brush_color_ = Qt::white;
-};
 
 // The family for the preview's texts: "Charter BT" if installed, else "Bitstream Charter",
 // else empty, which stands for the system's serif face. Foundry suffixes (" [..]") are ignored.

@@ -2,14 +2,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/temp_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using tintorel_test::TempDir;
+using tintorel_test::WriteWholeFile;
 
 // Sets or unsets a variable for one test and puts the old value back afterwards.
 class ScopedEnv {
@@ -38,13 +43,8 @@ private:
 
 class SettingsPathTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "settings_path_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    const TempDir temp_;
+    const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(SettingsPathTest, FollowsAnAbsoluteXdgConfigHomeAndCreatesIt) {
@@ -70,7 +70,7 @@ TEST_F(SettingsPathTest, FallsBackToTheHomeConfigFolder) {
 }
 
 TEST_F(SettingsPathTest, AFolderThatCannotBeMadeStillGivesThePath) {
-    std::ofstream(dir_ / "file") << "x";  // a path through a regular file fails for root too
+    WriteWholeFile(dir_ / "file", "x");  // a path through a regular file fails for root too
     ScopedEnv xdg("XDG_CONFIG_HOME", (dir_ / "file" / "config").string());
     EXPECT_EQ(SettingsFilePath(), (dir_ / "file" / "config" / "Tintorel.ini").string());
 }

@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "image/image_fixtures.h"
+#include "support/temp_files.h"
 
 namespace {
 
 using image_test::BmpSpec;
 using image_test::BuildBmp;
 using image_test::TinyGif;
-using image_test::TTempDir;
+using tintorel_test::TempDir;
 using Log = std::vector<std::string>;
 
 bool Busy() {
@@ -68,8 +69,7 @@ std::string Click(TBackgroundImage& image) {
 }
 
 TEST(BackgroundImage, ToggleWithNoImageInUse) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     const std::string gif = dir.Write("sky.GIF", TinyGif());
     const std::string bmp = dir.Write("wall.Bmp", BuildBmp({.width = 3, .height = 2}));
     const std::string lowerGif = dir.Write("low.gif", TinyGif("gif89a"));
@@ -79,7 +79,7 @@ TEST(BackgroundImage, ToggleWithNoImageInUse) {
     const std::string emptyBmp = dir.Write("empty.bmp", "");
     const std::string lowerBm = dir.Write("lower.bmp", "bm" + BuildBmp({}).substr(2));
     const std::string badVersion = dir.Write("v.gif", TinyGif("GIF90a"));
-    const std::string missing = dir / "missing.gif";
+    const std::string missing = dir.File("missing.gif");
 
     const Log loaded2x2 = {"dialog ''", "store", "wallpaper 2x2", "hide fill", "refresh"};
     const Log unknown = {"dialog ''", "store", "message Cannot read file type", "hide fill",
@@ -118,8 +118,7 @@ TEST(BackgroundImage, ToggleWithNoImageInUse) {
 }
 
 TEST(BackgroundImage, SecondClickRemovesTheImageWithoutADialog) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     FakeHost host;
     host.answer = dir.Write("sky.gif", TinyGif());
     TBackgroundImage image(host);
@@ -134,21 +133,19 @@ TEST(BackgroundImage, SecondClickRemovesTheImageWithoutADialog) {
 }
 
 TEST(BackgroundImage, DialogOpensWithTheLastPathEvenAfterAFailure) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     FakeHost host;
     TBackgroundImage image(host);
-    host.answer = dir / "typed.bmp";
+    host.answer = dir.File("typed.bmp");
     EXPECT_EQ(Click(image), "File not found");
     host.answer = std::nullopt;
     image.SpeedButton4Click();
-    EXPECT_EQ(host.log.at(2), "dialog '" + dir / "typed.bmp" + "'");
-    EXPECT_EQ(image.BackgroundImagePath, dir / "typed.bmp");
+    EXPECT_EQ(host.log.at(2), "dialog '" + dir.File("typed.bmp") + "'");
+    EXPECT_EQ(image.BackgroundImagePath, dir.File("typed.bmp"));
 }
 
 TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     FakeHost host;
     TBackgroundImage image(host);
     host.answer = dir.Write("sky.gif", TinyGif());
@@ -157,7 +154,7 @@ TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
     host.answer = dir.Write("notes.txt", "text");
     host.log.clear();
     image.SpeedButton4Click();
-    EXPECT_EQ(host.log, (Log{"dialog '" + dir / "sky.gif" + "'", "store",
+    EXPECT_EQ(host.log, (Log{"dialog '" + dir.File("sky.gif") + "'", "store",
                              "message Cannot read file type", "hide fill", "refresh"}));
     EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
     EXPECT_TRUE(image.BackgroundImageSet);
@@ -165,8 +162,7 @@ TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
 
 // The scheme load calls these directly: no working colour stored, no refresh.
 TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     const std::string gif = dir.Write("sky.gif", TinyGif());
     struct Case {
         const char* name;
@@ -179,8 +175,8 @@ TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
     const Case cases[] = {
         {"loads", false, gif, {"wallpaper 2x2", "hide fill"}, true, ""},
         {"empty line 17", false, "", {"message Cannot read file type", "hide fill"}, true, ""},
-        {"missing file, image was in use", true, dir / "gone.gif", {}, true, "File not found"},
-        {"missing file, no image", false, dir / "gone.gif", {}, false, "File not found"},
+        {"missing file, image was in use", true, dir.File("gone.gif"), {}, true, "File not found"},
+        {"missing file, no image", false, dir.File("gone.gif"), {}, false, "File not found"},
     };
     for (const Case& c : cases) {
         FakeHost host;
@@ -210,8 +206,7 @@ TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
 }
 
 TEST(BackgroundImage, BusyCursorCoversTheDecodingOnly) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     FakeHost host;
     TBackgroundImage image(host);
     image.LoadBackgroundImage(dir.Write("sky.gif", TinyGif()));
@@ -220,7 +215,7 @@ TEST(BackgroundImage, BusyCursorCoversTheDecodingOnly) {
     EXPECT_EQ(host.busyDuring, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    EXPECT_ANY_THROW(image.LoadBackgroundImage(dir / "gone.bmp"));
+    EXPECT_ANY_THROW(image.LoadBackgroundImage(dir.File("gone.bmp")));
     EXPECT_ANY_THROW(image.LoadBackgroundImage(dir.Write("v.gif", TinyGif("GIF90a"))));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

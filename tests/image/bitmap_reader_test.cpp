@@ -13,13 +13,14 @@
 #include "core/errors.h"
 #include "image/image_fixtures.h"
 #include "platform/gif_file.h"
+#include "support/temp_files.h"
 
 namespace {
 
 using image_test::BmpSpec;
 using image_test::BuildBmp;
 using image_test::TinyGif;
-using image_test::TTempDir;
+using tintorel_test::TempDir;
 using namespace std::string_literals;
 
 // The headers of a bitmap claiming `width` x `height` pixels, without its rows.
@@ -46,8 +47,7 @@ TEST(BitmapReader, ReadsPixelsBottomUpAndTopDown) {
     std::string rows =
         "\x00\x00\xFF\xFF\x00\x00\x00\x00"s   // red, blue, padding
         "\x00\xFF\x00\xFF\xFF\xFF\x00\x00"s;  // green, white, padding
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     for (int height : {2, -2}) {
         std::string file = BuildBmp({.width = 2, .height = height});
         file.replace(file.size() - rows.size(), rows.size(), rows);
@@ -85,8 +85,7 @@ TEST(BitmapReader, UncompressedFileShorterThanItsRowsIsRefused) {
         {"bogus pixel offset 0", {.width = 3, .height = 2, .bits = 8, .pixelOffset = 0}},
         {"rows after a gap", {.width = 3, .height = 2, .gap = 10}},
     };
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     for (const Case& c : cases) {
         const std::string whole = BuildBmp(c.spec);
         const QImage image = ReadBitmapFile(dir.Write("whole.bmp", whole));
@@ -106,8 +105,7 @@ TEST(BitmapReader, RunLengthDataIsLeftToQt) {
     std::string file = BuildBmp({.width = 4, .height = 2, .bits = 8, .compression = 1});
     file.resize(file.size() - 8);
     file += "\x04\x01\x00\x00\x04\x02\x00\x01"s;
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     const QImage image = ReadBitmapFile(dir.Write("rle.bmp", file));
     ASSERT_EQ(image.size(), QSize(4, 2));
     EXPECT_EQ(image.pixelIndex(0, 1), 1);  // the first row in the file is the bottom one
@@ -115,8 +113,7 @@ TEST(BitmapReader, RunLengthDataIsLeftToQt) {
 }
 
 TEST(BitmapReader, FailuresCarryTheirMessages) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     const std::string whole = BuildBmp({});
     struct Case {
         const char* name;
@@ -124,7 +121,7 @@ TEST(BitmapReader, FailuresCarryTheirMessages) {
         std::string message;
     };
     const Case cases[] = {
-        {"missing", dir / "missing.bmp", "Cannot open file " + (dir / "missing.bmp")},
+        {"missing", dir.File("missing.bmp"), "Cannot open file " + dir.File("missing.bmp")},
         {"empty", dir.Write("empty.bmp", ""), "Stream read error"},
         {"13 bytes", dir.Write("short.bmp", whole.substr(0, 13)), "Stream read error"},
         {"rows missing", dir.Write("claim.bmp", ClaimedHeaders(100, 100)),
@@ -141,8 +138,7 @@ TEST(BitmapReader, FailuresCarryTheirMessages) {
 }
 
 TEST(BitmapReader, DataQtRefusesFailsWithItsMessage) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     const BmpSpec refused[] = {
         {.bits = 7},                     // no such depth
         {.bits = 8, .colorsUsed = 300},  // a colour table larger than 8 bits address
@@ -160,8 +156,7 @@ TEST(BitmapReader, DataQtRefusesFailsWithItsMessage) {
 }
 
 TEST(GifReader, FirstImageBecomesAnRgb32Image) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     const QImage image = ReadGifFile(dir.Write("tiny.gif", TinyGif()));
     ASSERT_EQ(image.size(), QSize(2, 2));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
@@ -175,9 +170,8 @@ TEST(GifReader, FirstImageBecomesAnRgb32Image) {
 }
 
 TEST(GifReader, DecoderFailuresPassThrough) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
-    const std::string missing = dir / "missing.gif";
+    TempDir dir;
+    const std::string missing = dir.File("missing.gif");
     EXPECT_THROW(
         {
             try {

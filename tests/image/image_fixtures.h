@@ -1,12 +1,8 @@
 #pragma once
-// Small image files for the image tests, built byte by byte in a temporary folder.
-
-#include <stdlib.h>
+// Small image files for the image tests, built byte by byte.
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,36 +10,6 @@
 namespace image_test {
 
 using namespace std::string_literals;
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TTempDir {
-public:
-    TTempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tintorel_image_test.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    ~TTempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-    bool ok() const { return !path_.empty(); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string path = *this / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void PutU16(std::string& s, std::uint32_t v) {
     s += static_cast<char>(v & 0xFF);

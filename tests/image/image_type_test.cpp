@@ -11,10 +11,11 @@
 
 #include "core/errors.h"
 #include "image/image_fixtures.h"
+#include "support/temp_files.h"
 
 namespace {
 
-using image_test::TTempDir;
+using tintorel_test::TempDir;
 using namespace std::string_literals;
 
 TEST(ImageType, ExtensionRunsFromTheLastDotUnlessABackslashOrColonFollowsIt) {
@@ -63,8 +64,7 @@ TEST(ImageType, ExtensionChoosesTheSignatureAndBothIgnoreCase) {
         {"p.gif:1", "GIF89a", ikUnknown},
         {"q.bmpx", "BM", ikUnknown},
     };
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     for (const Case& c : cases) {
         EXPECT_EQ(DetectImageType(dir.Write(c.name, c.bytes)), c.expected) << c.name;
     }
@@ -75,29 +75,28 @@ TEST(ImageType, EmptyPathNamesNoFile) {
 }
 
 TEST(ImageType, FailuresCarryTheirMessages) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     dir.Write("plain.txt", "text");
     dir.Write("empty.bmp", "");
     dir.Write("one.BMP", "B");
-    std::filesystem::create_directory(dir / "folder.bmp");
-    std::filesystem::create_directory(dir / "folder.jpg");
+    std::filesystem::create_directory(dir.File("folder.bmp"));
+    std::filesystem::create_directory(dir.File("folder.jpg"));
     struct Case {
         std::string path;
         std::string message;
         int code;
     };
     const Case cases[] = {
-        {dir / "missing.gif", "File not found", ENOENT},
-        {dir / "missing.jpg", "File not found", ENOENT},  // opened whatever the extension
-        {dir / "nofolder/x.bmp", "Invalid filename", ENOTDIR},
-        {dir / "no/folder/x.bmp", "Invalid filename", ENOTDIR},
-        {dir / "plain.txt/x.bmp", "Invalid filename", ENOTDIR},
-        {dir / "empty.bmp", "Read beyond end of file", 0},
-        {dir / "one.BMP", "Read beyond end of file", 0},
-        {dir / "folder.bmp", "I/O error 21", EISDIR},
-        {dir / "folder.jpg", "I/O error 21", EISDIR},
-        {dir / "nul\0.bmp"s, "I/O error 22", EINVAL},
+        {dir.File("missing.gif"), "File not found", ENOENT},
+        {dir.File("missing.jpg"), "File not found", ENOENT},  // opened whatever the extension
+        {dir.File("nofolder/x.bmp"), "Invalid filename", ENOTDIR},
+        {dir.File("no/folder/x.bmp"), "Invalid filename", ENOTDIR},
+        {dir.File("plain.txt/x.bmp"), "Invalid filename", ENOTDIR},
+        {dir.File("empty.bmp"), "Read beyond end of file", 0},
+        {dir.File("one.BMP"), "Read beyond end of file", 0},
+        {dir.File("folder.bmp"), "I/O error 21", EISDIR},
+        {dir.File("folder.jpg"), "I/O error 21", EISDIR},
+        {dir.File("nul\0.bmp"s), "I/O error 22", EINVAL},
     };
     for (const Case& c : cases) {
         try {
@@ -137,12 +136,11 @@ std::size_t OpenDescriptors() {
 }
 
 TEST(ImageType, FileIsClosedAfterEveryOutcome) {
-    TTempDir dir;
-    ASSERT_TRUE(dir.ok());
+    TempDir dir;
     const std::string loads[] = {dir.Write("a.bmp", "BM"), dir.Write("b.gif", "GIF"),
                                  dir.Write("c.jpg", "x")};
-    const std::string fails[] = {dir.Write("d.bmp", ""), dir / "e.gif"};
-    std::filesystem::create_directory(dir / "e.gif");
+    const std::string fails[] = {dir.Write("d.bmp", ""), dir.File("e.gif")};
+    std::filesystem::create_directory(dir.File("e.gif"));
     const std::size_t before = OpenDescriptors();
     for (int round = 0; round < 3; ++round) {
         for (const std::string& path : loads) {

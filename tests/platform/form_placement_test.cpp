@@ -1,11 +1,8 @@
 #include "platform/form_placement.h"
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <ostream>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,6 +14,7 @@
 #include "platform/placement_test_form.h"
 #include "platform/private_profile.h"
 #include "platform/window_frame.h"
+#include "support/temp_files.h"
 
 namespace fs = std::filesystem;
 
@@ -26,16 +24,9 @@ void PrintTo(const QRect& r, std::ostream* os) {
 
 namespace {
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteWhole(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+using tintorel_test::ReadWholeFile;
+using tintorel_test::TempDir;
+using tintorel_test::WriteWholeFile;
 
 using TestForm = PlacementTestForm;
 
@@ -80,16 +71,7 @@ std::string LayoutNormPos() {
 
 class FormPlacementTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "form_placement_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ini_ = (dir_ / "Tintorel.ini").string();
-    }
-    void TearDown() override {
-        SetAtomicWriteFaultsForTesting({});
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { SetAtomicWriteFaultsForTesting({}); }
     std::unique_ptr<TestForm> ShownForm() {
         auto form = std::make_unique<TestForm>(ini_, &errors_);
         form->show();
@@ -98,13 +80,13 @@ protected:
     }
     // A saved record with the given keys in both sections, "other" deciding.
     void WriteSettings(const std::string& keys) {
-        WriteWhole(ini_, "[Placement]\n" + keys + "[other]\n" + keys);
+        WriteWholeFile(ini_, "[Placement]\n" + keys + "[other]\n" + keys);
     }
     std::string Value(const std::string& section, const std::string& key) const {
         return GetPrivateProfileString(section, key, "(none)", ini_);
     }
-    fs::path dir_;
-    std::string ini_;
+    const TempDir temp_;
+    const std::string ini_ = temp_.File("Tintorel.ini");
     std::vector<std::string> errors_;
 };
 
@@ -117,10 +99,10 @@ TEST_F(FormPlacementTest, FirstRunOpensAtTheLayoutAndWritesBothSectionsOnClose) 
     const std::string normPos = LayoutNormPos();
     const std::string expected = Record("other", "1", normPos.c_str(), "0") + "\n" +
                                  Record("Placement", "1", normPos.c_str(), "0");
-    EXPECT_EQ(ReadWhole(ini_), expected);
+    EXPECT_EQ(ReadWholeFile(ini_), expected);
 
     form.reset();  // both saved marks are set: destruction writes nothing more
-    EXPECT_EQ(ReadWhole(ini_), expected);
+    EXPECT_EQ(ReadWholeFile(ini_), expected);
     EXPECT_TRUE(errors_.empty());
 }
 
@@ -134,7 +116,7 @@ TEST_F(FormPlacementTest, AFormNeverShownWritesNothing) {
 
 TEST_F(FormPlacementTest, DestructionWritesVisibleOneWhenTheCloseDidNotWrite) {
     { auto form = ShownForm(); }  // destroyed without a close, as at a program end that skipped it
-    const std::string content = ReadWhole(ini_);
+    const std::string content = ReadWholeFile(ini_);
     EXPECT_NE(content.find("[Placement]\nFlags=0"), std::string::npos);
     EXPECT_EQ(content.find("Visible=0"), std::string::npos);
     // "Placement" is written first at destruction.
@@ -175,8 +157,8 @@ TEST_F(FormPlacementTest, RestoresTheRectangleForThisScreenSizeOrThePlainOne) {
 }
 
 TEST_F(FormPlacementTest, OtherDecidesWhereTheSectionsDiffer) {
-    WriteWhole(ini_,
-               "[other]\nNormPos=30,40,330,240\n[Placement]\nNormPos=10,20,410,320\nShowCmd=3\n");
+    WriteWholeFile(
+        ini_, "[other]\nNormPos=30,40,330,240\n[Placement]\nNormPos=10,20,410,320\nShowCmd=3\n");
     auto form = ShownForm();
     EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()), QRect(30, 40, 300, 200));
     EXPECT_FALSE(form->isMaximized());  // "other" has no ShowCmd: normal
@@ -303,21 +285,21 @@ TEST_F(FormPlacementTest, AnUnwritableFileIsReportedByEachComponentAndRetriedAtD
 }
 
 TEST_F(FormPlacementTest, AWriteThatFailsMidwayLeavesTheKeysAfterItUnwritten) {
-    WriteWhole(ini_, "[other]\nFlags=7\nShowCmd=9\n");
+    WriteWholeFile(ini_, "[other]\nFlags=7\nShowCmd=9\n");
     auto form = ShownForm();
     SetAtomicWriteFaultsForTesting({.failRename = true, .passingWrites = 1});
     EXPECT_TRUE(form->close());
     // "other" wrote its Flags and failed on ShowCmd; "Placement" failed on its first key.
-    EXPECT_EQ(ReadWhole(ini_), "[other]\nFlags=0\nShowCmd=9\n");
+    EXPECT_EQ(ReadWholeFile(ini_), "[other]\nFlags=0\nShowCmd=9\n");
     EXPECT_EQ(errors_.size(), 2u);
 
     SetAtomicWriteFaultsForTesting({});
     errors_.clear();
     form.reset();  // both try again, now from the destruction
     EXPECT_TRUE(errors_.empty());
-    EXPECT_EQ(SectionText(ReadWhole(ini_), "other"),
+    EXPECT_EQ(SectionText(ReadWholeFile(ini_), "other"),
               Record("other", "1", LayoutNormPos().c_str(), "1"));
-    EXPECT_EQ(SectionText(ReadWhole(ini_), "Placement"),
+    EXPECT_EQ(SectionText(ReadWholeFile(ini_), "Placement"),
               Record("Placement", "1", LayoutNormPos().c_str(), "1"));
 }
 

@@ -3,14 +3,11 @@
 // panel that moves the work area.
 #include <xcb/xcb.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,14 +20,16 @@
 #include "platform/placement_test_form.h"
 #include "platform/private_profile.h"
 #include "platform/window_frame.h"
-
-namespace fs = std::filesystem;
+#include "support/temp_files.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
 }
 
 namespace {
+
+using tintorel_test::TempDir;
+using tintorel_test::WriteWholeFile;
 
 constexpr int kPatienceMs = 5000;
 
@@ -162,16 +161,6 @@ protected:
         }
         static const bool ready = WindowManagerAnswersFrameRequests();
         ASSERT_TRUE(ready) << "the window manager did not start";
-        std::string pattern =
-            (fs::temp_directory_path() / "form_placement_x11_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ini_ = (dir_ / "Tintorel.ini").string();
-    }
-    void TearDown() override {
-        if (!dir_.empty()) {
-            fs::remove_all(dir_);
-        }
     }
 
     struct Shown {
@@ -195,8 +184,8 @@ protected:
         return GetPrivateProfileString(section, key, "(none)", ini_);
     }
 
-    fs::path dir_;
-    std::string ini_;
+    const TempDir temp_;
+    const std::string ini_ = temp_.File("Tintorel.ini");
     std::vector<std::string> errors_;
 };
 
@@ -261,7 +250,7 @@ TEST_F(FormPlacementX11Test, MaximisedByTheWindowManagerReopensMaximisedAndResto
 }
 
 TEST_F(FormPlacementX11Test, MinimisedStartPlacesTheWindowThenMinimisesIt) {
-    std::ofstream(ini_) << "[other]\nShowCmd=2\nNormPos=100,100,500,400\n";
+    WriteWholeFile(ini_, "[other]\nShowCmd=2\nNormPos=100,100,500,400\n");
     {
         auto shown = ShowForm(false);
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown.form->isMinimized(); }, kPatienceMs));
@@ -306,7 +295,7 @@ TEST_F(FormPlacementX11Test, PositionsAreCountedFromTheWorkAreaThatAPanelMoves) 
     }
     EXPECT_EQ(Value("Placement", "NormPos"), "194,72,768,388");
 
-    std::ofstream(ini_) << "[other]\nNormPos=10,10,410,310\n";
+    WriteWholeFile(ini_, "[other]\nNormPos=10,10,410,310\n");
     auto shown = ShowForm();
     EXPECT_TRUE(FrameBecomes(shown.form.get(), QRect(10, 50, 400, 300)));
     EXPECT_EQ(FrameOnScreen(shown.form.get()), QRect(10, 50, 400, 300));

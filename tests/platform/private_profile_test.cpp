@@ -1,46 +1,28 @@
 #include "platform/private_profile.h"
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/atomic_file.h"
+#include "support/temp_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteWhole(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+using tintorel_test::ReadWholeFile;
+using tintorel_test::TempDir;
+using tintorel_test::WriteWholeFile;
 
 class PrivateProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "private_profile_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        file_ = (dir_ / "Test.ini").string();
-    }
-    void TearDown() override {
-        SetAtomicWriteFaultsForTesting({});
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
-    std::string file_;
+    void TearDown() override { SetAtomicWriteFaultsForTesting({}); }
+    const TempDir temp_;
+    const fs::path dir_ = temp_.Path();
+    const std::string file_ = temp_.File("Test.ini");
 };
 
 struct WriteCase {
@@ -87,10 +69,10 @@ TEST_F(PrivateProfileTest, WritesOneKeyAndLeavesEveryOtherLineAsItWas) {
     for (const auto& c : cases) {
         fs::remove(file_);
         if (c.before) {
-            WriteWhole(file_, *c.before);
+            WriteWholeFile(file_, *c.before);
         }
         WritePrivateProfileString(c.section, c.key, c.value, file_);
-        EXPECT_EQ(ReadWhole(file_), c.after) << c.name;
+        EXPECT_EQ(ReadWholeFile(file_), c.after) << c.name;
     }
 }
 
@@ -120,14 +102,14 @@ TEST_F(PrivateProfileTest, ReadsAKeyOrGivesTheDefault) {
         {"last line without an end", "[a]\nk=v", "a", "k", "v"},
     };
     for (const auto& c : cases) {
-        WriteWhole(file_, c.content);
+        WriteWholeFile(file_, c.content);
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "default", file_), c.expected)
             << c.name;
     }
 }
 
 TEST_F(PrivateProfileTest, NulBytesAreKeptAsBytes) {
-    WriteWhole(file_, std::string("[a]\nk=x\0y\n", 10));
+    WriteWholeFile(file_, std::string("[a]\nk=x\0y\n", 10));
     EXPECT_EQ(GetPrivateProfileString("a", "k", "", file_), std::string("x\0y", 3));
 }
 
@@ -149,7 +131,7 @@ TEST_F(PrivateProfileTest, AFileThatCannotBeReadReadsAsMissing) {
 TEST_F(PrivateProfileTest, NothingIsCachedBetweenCalls) {
     WritePrivateProfileString("a", "k", "1", file_);
     EXPECT_EQ(GetPrivateProfileString("a", "k", "", file_), "1");
-    WriteWhole(file_, "[a]\nk=2\n");
+    WriteWholeFile(file_, "[a]\nk=2\n");
     EXPECT_EQ(GetPrivateProfileString("a", "k", "", file_), "2");
 }
 
@@ -158,10 +140,10 @@ TEST_F(PrivateProfileTest, AFailedWriteThrowsAndLeavesTheFile) {
     EXPECT_THROW(WritePrivateProfileString("a", "k", "v", (dir_ / "folder.ini").string()),
                  AtomicWriteError);
 
-    WriteWhole(file_, "[a]\nk=old\n");
+    WriteWholeFile(file_, "[a]\nk=old\n");
     SetAtomicWriteFaultsForTesting({.failWriteAfterBytes = 4});
     EXPECT_THROW(WritePrivateProfileString("a", "k", "new", file_), AtomicWriteError);
-    EXPECT_EQ(ReadWhole(file_), "[a]\nk=old\n");
+    EXPECT_EQ(ReadWholeFile(file_), "[a]\nk=old\n");
 }
 
 TEST_F(PrivateProfileTest, NamesAndValuesThatWouldBreakTheLineAreRefused) {
@@ -175,13 +157,13 @@ TEST_F(PrivateProfileTest, NamesAndValuesThatWouldBreakTheLineAreRefused) {
         {"a", "", "v"},     {"a", "  ", "v"},     {"a", "[k]", "v"}, {"a", ";k", "v"},
         {"a", "k", "v\r"},  {"a", "k", "1\n[b]"},
     };
-    WriteWhole(file_, "[a]\nk=old\n");
+    WriteWholeFile(file_, "[a]\nk=old\n");
     for (const auto& c : cases) {
         EXPECT_THROW(WritePrivateProfileString(c.section, c.key, c.value, file_),
                      std::invalid_argument)
             << c.section << "|" << c.key << "|" << c.value;
     }
-    EXPECT_EQ(ReadWhole(file_), "[a]\nk=old\n");
+    EXPECT_EQ(ReadWholeFile(file_), "[a]\nk=old\n");
 }
 
 }  // namespace

@@ -5,41 +5,19 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <vector>
 
 #include "core/errors.h"
+#include "support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::path(TINTOREL_TEST_BINARY_DIR) / "scheme_commands_tmp" /
-                (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tintorel_test::ReadWholeFile;
+using tintorel_test::TempDir;
+using tintorel_test::WriteWholeFile;
 
 // The main window as the commands see it: clamping sliders, one current target, the stored
 // colours and the image state, and a log of the calls.
@@ -151,7 +129,7 @@ TEST(SaveColors, StoresTheWorkingColorBeforeWriting) {
     host.imagePath = "/pics/bg.gif";
     host.saveAnswers = {dir.File("a.tnr")};
     SaveColorsAs(host);
-    EXPECT_EQ(ReadBytes(dir.File("a.tnr")),
+    EXPECT_EQ(ReadWholeFile(dir.File("a.tnr")),
               SchemeText({TStoredColor{}, {1, 2, 3}, {}, {}, {}}, "true\r\n/pics/bg.gif"));
 }
 
@@ -167,19 +145,19 @@ TEST(SaveColors, WritesWithoutADialogOnceSaveAsHasNamedTheFile) {
     host.sliders = {9, 9, 9};
     SaveColors(host);
     EXPECT_EQ(host.CallCount("ExecuteSaveDialog"), 2);
-    EXPECT_EQ(ReadBytes(dir.File("a.tnr")), SchemeText({TStoredColor{9, 9, 9}}, "false\r\n"));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.tnr")), SchemeText({TStoredColor{9, 9, 9}}, "false\r\n"));
 }
 
 TEST(SaveColors, AfterOnlyALoadAsksForAName) {
     TempDir dir;
-    WriteBytes(dir.File("in.tnr"), SchemeText(kFileColors, "false\r\n"));
+    WriteWholeFile(dir.File("in.tnr"), SchemeText(kFileColors, "false\r\n"));
     FakeHost host;
     host.openAnswers = {dir.File("in.tnr")};
     LoadColors(host);
     host.saveAnswers = {dir.File("out.tnr")};
     SaveColors(host);
     EXPECT_EQ(host.CallCount("ExecuteSaveDialog"), 1);
-    EXPECT_EQ(ReadBytes(dir.File("out.tnr")), ReadBytes(dir.File("in.tnr")));
+    EXPECT_EQ(ReadWholeFile(dir.File("out.tnr")), ReadWholeFile(dir.File("in.tnr")));
 }
 
 TEST(SaveColors, AFileThatCannotBeCreatedFailsAfterStoringTheWorkingColor) {
@@ -203,12 +181,12 @@ TEST(SaveColors, AFailedSaveLeavesTheOldFileIntact) {
     FakeHost host;
     host.saveAnswers = {dir.File("a.tnr")};
     SaveColorsAs(host);
-    const std::string before = ReadBytes(dir.File("a.tnr"));
+    const std::string before = ReadWholeFile(dir.File("a.tnr"));
     host.sliders = {1, 1, 1};
     host.imageSet = true;
     host.imagePath = "/pics/line\nbreak.gif";
     EXPECT_THROW(SaveColors(host), Exception);
-    EXPECT_EQ(ReadBytes(dir.File("a.tnr")), before);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.tnr")), before);
 }
 
 TEST(LoadColors, CancelledDoesNothing) {
@@ -219,7 +197,7 @@ TEST(LoadColors, CancelledDoesNothing) {
 
 TEST(LoadColors, ShowsEveryTargetAndEndsOnTheBackground) {
     TempDir dir;
-    WriteBytes(dir.File("in.tnr"), SchemeText(kFileColors, "false\r\n"));
+    WriteWholeFile(dir.File("in.tnr"), SchemeText(kFileColors, "false\r\n"));
     FakeHost host;
     host.current = ctVisitedLink;
     host.imageSet = true;
@@ -247,7 +225,7 @@ TEST(LoadColors, ClampsEveryChannelThroughTheSliders) {
     std::array<TStoredColor, 5> colors = kFileColors;
     colors[ctBackground] = {300, -5, 128};
     colors[ctActiveLink] = {-5, 300, 2147483647};
-    WriteBytes(dir.File("in.tnr"), SchemeText(colors, "false\r\n"));
+    WriteWholeFile(dir.File("in.tnr"), SchemeText(colors, "false\r\n"));
     FakeHost host;
     host.openAnswers = {dir.File("in.tnr")};
     LoadColors(host);
@@ -260,7 +238,7 @@ TEST(LoadColors, ClampsEveryChannelThroughTheSliders) {
 
     host.saveAnswers = {dir.File("out.tnr")};
     SaveColors(host);
-    EXPECT_EQ(ReadBytes(dir.File("out.tnr")), SchemeText(clamped, "false\r\n"));
+    EXPECT_EQ(ReadWholeFile(dir.File("out.tnr")), SchemeText(clamped, "false\r\n"));
 }
 
 TEST(LoadColors, LoadsTheImageOfLine17OnlyForAnExactTrue) {
@@ -279,7 +257,7 @@ TEST(LoadColors, LoadsTheImageOfLine17OnlyForAnExactTrue) {
     };
     TempDir dir;
     for (const auto& c : cases) {
-        WriteBytes(dir.File("in.tnr"), SchemeText(kFileColors, c.tail));
+        WriteWholeFile(dir.File("in.tnr"), SchemeText(kFileColors, c.tail));
         FakeHost host;
         host.imagePath = "/old.gif";
         host.openAnswers = {dir.File("in.tnr")};
@@ -294,7 +272,7 @@ TEST(LoadColors, ABadLineStopsWithTheEarlierChannelsRead) {
     TempDir dir;
     std::string text = SchemeText(kFileColors, "false\r\n");
     text.replace(text.find("40\r\n"), 2, "1e3");  // line 2, red of the text colour
-    WriteBytes(dir.File("in.tnr"), text);
+    WriteWholeFile(dir.File("in.tnr"), text);
     FakeHost host;
     host.current = ctNewLink;
     host.sliders = {5, 6, 7};
@@ -319,7 +297,7 @@ TEST(LoadColors, AnImageFailureKeepsTheColorsReadAndThePath) {
     TempDir dir;
     std::array<TStoredColor, 5> colors = kFileColors;
     colors[ctText] = {300, 0, 0};
-    WriteBytes(dir.File("in.tnr"), SchemeText(colors, "true\r\n/missing.gif"));
+    WriteWholeFile(dir.File("in.tnr"), SchemeText(colors, "true\r\n/missing.gif"));
     FakeHost host;
     host.unreadableImages = {"/missing.gif"};
     host.openAnswers = {dir.File("in.tnr")};

@@ -3,42 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/errors.h"
 #include "platform/atomic_file.h"
+#include "support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, since CTest runs the tests of one binary in parallel.
-class TempDir {
-public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::path(TINTOREL_TEST_BINARY_DIR) / "scheme_file_tmp" /
-                (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tintorel_test::ReadWholeFile;
+using tintorel_test::TempDir;
+using tintorel_test::WriteWholeFile;
 
 // White background, black text, blue links, purple visited links, red active links.
 TColorScheme WebColors() {
@@ -255,8 +232,9 @@ TEST(SchemeFile, RoundTripsByteExactWithAndWithoutImage) {
     const std::string file = dir.File("scheme.tnr");
     for (const bool image : {false, true}) {
         WriteSchemeLines(file, WebColors(), image, "/home/ann/tiles/bg.gif");
-        EXPECT_EQ(ReadBytes(file), std::string(kWebColorLines) +
-                                       (image ? "true\r\n/home/ann/tiles/bg.gif" : "false\r\n"));
+        EXPECT_EQ(
+            ReadWholeFile(file),
+            std::string(kWebColorLines) + (image ? "true\r\n/home/ann/tiles/bg.gif" : "false\r\n"));
         TColorScheme read;
         EXPECT_EQ(ReadSchemeLines(file, read),
                   image ? std::optional<std::string>("/home/ann/tiles/bg.gif") : std::nullopt);
@@ -281,7 +259,7 @@ TEST(SchemeFile, ReadingWhatCannotBeOpenedChangesNothing) {
 TEST(SchemeFile, SavingWhereNoFileCanBeCreatedNamesTheFile) {
     TempDir dir;
     fs::create_directory(dir.File("folder.tnr"));
-    WriteBytes(dir.File("plain"), "x");
+    WriteWholeFile(dir.File("plain"), "x");
     for (const std::string& file :
          {dir.File("folder.tnr"), dir.File("plain/s.tnr"), dir.File("no/such/s.tnr")}) {
         try {
@@ -292,7 +270,7 @@ TEST(SchemeFile, SavingWhereNoFileCanBeCreatedNamesTheFile) {
         }
     }
     EXPECT_TRUE(fs::is_directory(dir.File("folder.tnr")));
-    EXPECT_EQ(ReadBytes(dir.File("plain")), "x");
+    EXPECT_EQ(ReadWholeFile(dir.File("plain")), "x");
 }
 
 // Permissions do not stop root, so the disk filling up and a failing rename are injected.
@@ -308,10 +286,10 @@ TEST(SchemeFile, AFailedSaveLeavesTheEarlierFileAsItWas) {
     TempDir dir;
     const std::string file = dir.File("scheme.tnr");
     WriteSchemeLines(file, WebColors(), true, "/a.gif");
-    const std::string before = ReadBytes(file);
+    const std::string before = ReadWholeFile(file);
 
     EXPECT_THROW(WriteSchemeLines(file, DistinctColors(), true, "/a\nb.gif"), Exception);
-    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ReadWholeFile(file), before);
     for (const AtomicWriteFaults& fault :
          {AtomicWriteFaults{.failWriteAfterBytes = 10}, AtomicWriteFaults{.failRename = true}}) {
         InjectedFaults injected(fault);
@@ -321,7 +299,7 @@ TEST(SchemeFile, AFailedSaveLeavesTheEarlierFileAsItWas) {
         } catch (const EFCreateError& e) {
             EXPECT_EQ(e.what(), "Cannot create file " + file);
         }
-        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(ReadWholeFile(file), before);
     }
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir.File(""))) {
