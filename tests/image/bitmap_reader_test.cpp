@@ -17,7 +17,7 @@
 
 namespace {
 
-using image_test::BmpSpec;
+using image_test::BmpLayout;
 using image_test::BuildBmp;
 using image_test::TinyGif;
 using tintorel_test::TempDir;
@@ -67,7 +67,7 @@ TEST(BitmapReader, ReadsPixelsBottomUpAndTopDown) {
 TEST(BitmapReader, UncompressedFileShorterThanItsRowsIsRefused) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
     };
     const Case cases[] = {
         {"24 bits, padded rows", {.width = 3, .height = 2}},
@@ -87,9 +87,9 @@ TEST(BitmapReader, UncompressedFileShorterThanItsRowsIsRefused) {
     };
     TempDir dir;
     for (const Case& c : cases) {
-        const std::string whole = BuildBmp(c.spec);
+        const std::string whole = BuildBmp(c.layout);
         const QImage image = ReadBitmapFile(dir.Write("whole.bmp", whole));
-        EXPECT_EQ(image.size(), QSize(c.spec.width, std::abs(c.spec.height))) << c.name;
+        EXPECT_EQ(image.size(), QSize(c.layout.width, std::abs(c.layout.height))) << c.name;
 
         const std::string cut = dir.Write("cut.bmp", whole.substr(0, whole.size() - 1));
         EXPECT_EQ(FailureOf(cut), "Bitmap image is truncated: its pixel rows need " +
@@ -139,18 +139,18 @@ TEST(BitmapReader, FailuresCarryTheirMessages) {
 
 TEST(BitmapReader, DataQtRefusesFailsWithItsMessage) {
     TempDir dir;
-    const BmpSpec refused[] = {
+    const BmpLayout refused[] = {
         {.bits = 7},                     // no such depth
         {.bits = 8, .colorsUsed = 300},  // a colour table larger than 8 bits address
         {.bits = 24, .compression = 1},  // RLE8 at 24 bits
         {.width = 0},
     };
-    for (const BmpSpec& spec : refused) {
+    for (const BmpLayout& layout : refused) {
         try {
-            ReadBitmapFile(dir.Write("refused.bmp", BuildBmp(spec)));
-            ADD_FAILURE() << "bits " << spec.bits << ": loaded";
+            ReadBitmapFile(dir.Write("refused.bmp", BuildBmp(layout)));
+            ADD_FAILURE() << "bits " << layout.bits << ": loaded";
         } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to read image data") << spec.bits;
+            EXPECT_EQ(std::string(e.what()), "Unable to read image data") << layout.bits;
         }
     }
 }

@@ -23,7 +23,7 @@ inline void PutU32(std::string& s, std::uint32_t v) {
 // A Windows bitmap: file header, info header of `infoSize` bytes (12 is the old OS/2 one),
 // masks after a 40-byte header with bit fields, a colour table for 8 bits and fewer, then the
 // rows, every pixel byte `pixelByte`. `gap` bytes between the tables and the rows.
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t infoSize = 40;
     int width = 3;
     int height = 2;  // negative: top-down rows
@@ -35,7 +35,7 @@ struct BmpSpec {
     char pixelByte = 0x11;
 };
 
-inline std::string BuildBmp(const BmpSpec& b) {
+inline std::string BuildBmp(const BmpLayout& b) {
     const bool core = b.infoSize == 12;
     std::string info;
     PutU32(info, b.infoSize);
