@@ -14,6 +14,8 @@
 #include "app/error_box.h"
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
+#include "platform/shape.h"
+#include "support/temp_files.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/preview_area.h"
 
@@ -246,6 +248,141 @@ TEST_F(MainWindowTest, EnterRgbValueAppliesToTheTargetCurrentAtAccept) {
     EXPECT_EQ(form->Panel2->Label10()->palette().color(QPalette::WindowText), QColor(255, 128, 0));
     form->BGColorCheck->trigger();
     EXPECT_EQ(form->StoredColors()[ctNewLink], (TStoredColor{255, 128, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+using tintorel_test::TempDir;
+
+// The smallest GIF: one white pixel.
+constexpr unsigned char kOnePixelGif[] = {'G', 'I',  'F',  '8',  '9', 'a', 1, 0,    1, 0, 0x80, 0,
+                                          0,   0xFF, 0xFF, 0xFF, 0,   0,   0, 0x2C, 0, 0, 0,    0,
+                                          1,   0,    1,    0,    0,   2,   2, 0x44, 1, 0, 0x3B};
+
+// Answers the file dialogs as a user would, recording what each one offered.
+class DialogScript {
+public:
+    DialogScript() {
+        TFileDialog::SetRunner([this](const TFileDialog& d, QWidget*) {
+            offered.push_back(d.FileName);
+            if (answers.empty()) {
+                return TFileDialog::Answer{};
+            }
+            const QString name = answers.front();
+            answers.erase(answers.begin());
+            return TFileDialog::Answer{!name.isEmpty(), name, 1};
+        });
+    }
+    ~DialogScript() { TFileDialog::SetRunner({}); }
+    std::vector<QString> answers;  // an empty name cancels
+    std::vector<QString> offered;
+};
+
+TEST_F(MainWindowTest, ImageToggleLoadsRemovesAndRefreshes) {
+    TempDir dir;
+    const std::string gif = dir.Write(
+        "tile & co.GIF", {reinterpret_cast<const char*>(kOnePixelGif), sizeof kOnePixelGif});
+    DialogScript dialogs;
+
+    dialogs.answers = {""};
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);  // cancelled: nothing but the refresh
+    EXPECT_EQ(TakeRefreshes(), 1);
+    EXPECT_FALSE(Tag().contains('\n'));
+    EXPECT_FALSE(form->Background.BackgroundImageSet);
+
+    dialogs.answers = {QString::fromStdString(gif)};
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+    EXPECT_EQ(TakeRefreshes(), 1);
+    EXPECT_TRUE(form->Background.BackgroundImageSet);
+    EXPECT_FALSE(form->Panel2->panel()->isVisibleTo(form->Panel2));
+    EXPECT_TRUE(Tag().endsWith(
+        QString::fromStdString(" Background=\"" + dir.File("tile &amp; co.GIF") + "\">")));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseMove(form->SpeedButton4, {5, 5});
+    EXPECT_EQ(Hint(), "Click here to remove background image");
+
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);  // removes without a dialog
+    EXPECT_EQ(dialogs.offered.size(), 2u);
+    EXPECT_FALSE(form->Background.BackgroundImageSet);
+    EXPECT_FALSE(Tag().contains("Background"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, ImageThatCannotBeReadReportsAndKeepsTheState) {
+    TempDir dir;
+    DialogScript dialogs;
+    const QString missing = QString::fromStdString(dir.File("missing.gif"));
+    dialogs.answers = {missing};
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File not found.");
+    EXPECT_TRUE(boxes[0].errorIcon);
+    EXPECT_EQ(TakeRefreshes(), 0);
+    EXPECT_FALSE(form->Background.BackgroundImageSet);
+    EXPECT_TRUE(form->Panel2->panel()->isVisibleTo(form->Panel2));
+
+    dialogs.answers = {QString::fromStdString(dir.Write("photo.jpg", "\xFF\xD8\xFF"))};
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+    EXPECT_EQ(dialogs.offered.back(), missing);  // the name typed last time
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Cannot read file type");
+    EXPECT_FALSE(boxes[1].errorIcon);
+    EXPECT_TRUE(form->Background.BackgroundImageSet);
+    EXPECT_EQ(TakeRefreshes(), 1);
+}
+
+TEST_F(MainWindowTest, SchemeRoundTripThroughTheCommands) {
+    TempDir dir;
+    DialogScript dialogs;
+    form->TextColorcheck->trigger();
+    SetWorking(10, 20, 30);
+    dialogs.answers = {QString::fromStdString(dir.File("scheme"))};
+    form->Save1->trigger();  // no name yet: asks
+    ASSERT_EQ(dialogs.offered.size(), 1u);
+    const std::string saved = dir.File("scheme.tnr");
+    EXPECT_EQ(tintorel_test::ReadWholeFile(saved),
+              "255\r\n10\r\n0\r\n0\r\n0\r\n255\r\n20\r\n0\r\n0\r\n0\r\n255\r\n30\r\n0\r\n0\r\n0\r\n"
+              "false\r\n");
+    SetWorking(40, 50, 60);
+    form->Save1->trigger();  // now saves at once
+    EXPECT_EQ(dialogs.offered.size(), 1u);
+    EXPECT_TRUE(tintorel_test::ReadWholeFile(saved).find("\r\n40\r\n") != std::string::npos);
+
+    const std::string odd = dir.Write("odd.tnr",
+                                      "300\r\n-"
+                                      "5\r\n0\r\n0\r\n0\r\n255\r\n0\r\n0\r\n0\r\n0\r\n255\r\n0\r\n0"
+                                      "\r\n0\r\n0\r\nTrue\r\nignored\r\n");
+    dialogs.answers = {QString::fromStdString(odd)};
+    form->loadColors1->trigger();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form->CurrentTarget(), ctBackground);
+    EXPECT_TRUE(form->BGColorCheck->isChecked());
+    EXPECT_EQ(Working(), (std::array{255, 255, 255}));
+    EXPECT_EQ(form->StoredColors()[ctText], (TStoredColor{0, 0, 0}));
+    EXPECT_EQ(
+        Tag(),
+        R"(<BODY BGCOLOR="#FFFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
+
+    dialogs.answers = {};
+    form->Save1->trigger();  // loading did not change where Save writes
+    EXPECT_EQ(dialogs.offered.size(), 2u);
+    EXPECT_TRUE(tintorel_test::ReadWholeFile(saved).rfind("255\r\n0\r\n", 0) == 0);
+}
+
+TEST_F(MainWindowTest, ABadSchemeLineStopsTheLoadWithItsMessage) {
+    TempDir dir;
+    DialogScript dialogs;
+    dialogs.answers = {QString::fromStdString(dir.Write("bad.tnr", "1\r\n2\r\n12 \r\n"))};
+    form->loadColors1->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "'12 ' is not a valid integer value.");
+    EXPECT_EQ(form->StoredColors()[ctBackground].Red, 1);
+    EXPECT_EQ(form->StoredColors()[ctText].Red, 2);
+    EXPECT_EQ(Working(), (std::array{255, 255, 255}));
+    EXPECT_EQ(TakeRefreshes(), 0);
 }
 
 }  // namespace
