@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/gif_file.h"
+#include "support/giflib_memory.h"
 
 namespace {
 
@@ -38,30 +39,14 @@ struct CorpusFile {
 const std::map<std::string, double> kTargets = {
     {"harvesters.gif", 2.1}, {"hibiscus.regular.gif", 2.2}, {"gifplayer-muybridge.gif", 4.5}};
 
-struct MemoryInput {
-    const Bytes* bytes;
-    std::size_t pos = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* to, int wanted) {
-    auto* input = static_cast<MemoryInput*>(gif->UserData);
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(wanted), input->bytes->size() - input->pos);
-    std::memcpy(to, input->bytes->data() + input->pos, n);
-    input->pos += n;
-    return static_cast<int>(n);
-}
-
 bool GiflibSlurp(const Bytes& bytes) {
-    MemoryInput input{&bytes};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&input, ReadFromMemory, &error);
+    giflib_memory::MemoryInput input{&bytes};
+    const giflib_memory::GifHandle gif = giflib_memory::Open(input);
     if (!gif) {
         return false;
     }
-    const bool ok = DGifSlurp(gif) == GIF_OK;
+    const bool ok = DGifSlurp(gif.get()) == GIF_OK;
     benchmark::DoNotOptimize(gif->SavedImages);
-    DGifCloseFile(gif, &error);
     return ok;
 }
 

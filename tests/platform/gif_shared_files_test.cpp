@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gif_file.h"
+#include "support/giflib_memory.h"
 
 namespace {
 
@@ -40,27 +41,6 @@ Bytes ReadAll(const fs::path& path) {
 
 // --- giflib as the reference ----------------------------------------------------------------
 
-struct MemoryInput {
-    const Bytes* bytes;
-    std::size_t pos = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* to, int wanted) {
-    auto* input = static_cast<MemoryInput*>(gif->UserData);
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(wanted), input->bytes->size() - input->pos);
-    std::memcpy(to, input->bytes->data() + input->pos, n);
-    input->pos += n;
-    return static_cast<int>(n);
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const {
-        int error;
-        DGifCloseFile(gif, &error);
-    }
-};
-
 // Rows of an interlaced image in the order they are sent.
 std::vector<int> SentRowOrder(int height, bool interlaced) {
     std::vector<int> rows;
@@ -82,9 +62,8 @@ std::vector<int> SentRowOrder(int height, bool interlaced) {
 // giflib's first image, pixel by pixel so that whatever precedes a decoding error still counts;
 // indexes go through the same colour table, the missing colour where it has none.
 std::optional<TGifBitmap> GiflibFirstImage(const Bytes& bytes) {
-    MemoryInput input{&bytes};
-    int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadFromMemory, &error));
+    giflib_memory::MemoryInput input{&bytes};
+    const giflib_memory::GifHandle gif = giflib_memory::Open(input);
     if (!gif) {
         return std::nullopt;
     }
