@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
+#include "platform/file_contents.h"
 #include "platform/gif_lzw.h"
 
 namespace {
@@ -345,22 +345,11 @@ EGifOpenError::EGifOpenError(const std::string& path)
     : std::runtime_error("Cannot open file " + path) {}
 
 void TGifFile::LoadFromFile(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
+    const FileContents file = ReadFileContents(path);
+    if (file.error != 0) {
         throw EGifOpenError(path);
     }
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 65536> chunk;
-    std::size_t got;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0) {
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
-    }
-    if (std::ferror(file.get())) {
-        throw EGifOpenError(path);
-    }
-    file.reset();
-    LoadFromMemory(bytes);
+    LoadFromMemory({reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()});
 }
 
 void TGifFile::LoadFromMemory(std::span<const std::uint8_t> data) {

@@ -1,8 +1,5 @@
 #include "platform/private_profile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_contents.h"
 
 namespace {
 
@@ -133,35 +131,6 @@ Location Find(const std::vector<Line>& lines, std::string_view section, std::str
     return found;
 }
 
-// The whole file; nullopt where it does not exist, or `error` set where it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& fileName, int& error) {
-    error = 0;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno == ENOENT ? 0 : errno;
-        return std::nullopt;
-    }
-    std::string content;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            error = errno;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return content;
-}
-
 // A name or value that breaks the line apart (or reads back as another line) is refused
 // rather than written: it would corrupt the file for every other reader.
 void CheckWritable(const std::string& section, const std::string& key, const std::string& value) {
@@ -199,12 +168,12 @@ std::string_view LineEndingOf(const std::vector<Line>& lines) {
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName) {
-    int error = 0;
-    const auto content = ReadWholeFile(fileName, error);
-    if (!content) {
+    // A file that cannot be read reads like a missing one.
+    const FileContents file = ReadFileContents(fileName);
+    if (file.error != 0) {
         return defaultValue;
     }
-    const auto lines = SplitLines(*content);
+    const auto lines = SplitLines(file.bytes);
     const auto found = Find(lines, Trim(section), Trim(key));
     if (!found.keyLine) {
         return defaultValue;
@@ -216,14 +185,13 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 void WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName) {
     CheckWritable(section, key, value);
-    int error = 0;
-    const auto content = ReadWholeFile(fileName, error);
-    if (error != 0) {
+    const FileContents file = ReadFileContents(fileName);
+    if (file.error != 0 && file.error != ENOENT) {
         // Writing without the old content would throw away every other line.
         throw AtomicWriteError("Unable to write to " + fileName +
-                               ": cannot read it: " + std::strerror(error));
+                               ": cannot read it: " + std::strerror(file.error));
     }
-    const std::string old = content.value_or(std::string());
+    const std::string& old = file.bytes;
     const auto lines = SplitLines(old);  // views into `old`
     const std::string_view newline = LineEndingOf(lines);
     const auto found = Find(lines, Trim(section), Trim(key));

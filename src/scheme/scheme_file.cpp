@@ -1,13 +1,13 @@
 #include "scheme/scheme_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <memory>
 
 #include "core/errors.h"
 #include "core/number_format.h"
 #include "platform/atomic_file.h"
+#include "platform/file_contents.h"
 
 namespace {
 
@@ -49,26 +49,6 @@ constexpr std::array<std::int8_t, 256> kDigitValues = [] {
 int DigitValue(char c, int base) {
     const int value = kDigitValues[static_cast<unsigned char>(c)];
     return value < base ? value : -1;
-}
-
-using FilePtr = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-
-// The whole file; a folder opens on Linux but fails to read, and reads as unopenable.
-std::string ReadWholeFile(const std::string& fileName) {
-    FilePtr file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        throw EFOpenError(fileName);
-    }
-    std::string text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text.append(buffer, got);
-    }
-    if (std::ferror(file.get())) {
-        throw EFOpenError(fileName);
-    }
-    return text;
 }
 
 }  // namespace
@@ -174,5 +154,10 @@ void WriteSchemeLines(const std::string& fileName, const TColorScheme& colors, b
 }
 
 std::optional<std::string> ReadSchemeLines(const std::string& fileName, TColorScheme& colors) {
-    return ReadSchemeText(ReadWholeFile(fileName), colors);
+    // A folder, or any other file that cannot be read through, counts as unopenable.
+    const FileContents file = ReadFileContents(fileName);
+    if (file.error != 0) {
+        throw EFOpenError(fileName);
+    }
+    return ReadSchemeText(file.bytes, colors);
 }
