@@ -531,13 +531,10 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Qt shows the window again when it comes back from the taskbar; the saved placement
-    // belongs to the first show only.
-    if (!shown_) {
-        shown_ = true;
-        if (events_.OnShow) {
-            GuardHandler(events_.OnShow);
-        }
+    // Also when the window comes back from the taskbar; the placement components apply their
+    // record on the first show only.
+    if (events_.OnShow) {
+        GuardHandler(events_.OnShow);
     }
 }
 

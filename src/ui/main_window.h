@@ -14,12 +14,9 @@
 #include "ui/file_dialogs.h"
 
 class QAction;
-class QActionGroup;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QScrollArea;
 class TAboutBox;
 class TForm3;
 class TFormPlacement;
@@ -159,6 +156,4 @@ private:
 
     TColorTarget current_ = ctBackground;
     TColorScheme stored_;
-    bool shown_ = false;
-    bool closing_ = false;
 };
