@@ -34,7 +34,8 @@ QString PreviewFontFamily(const QStringList& installed) {
 }
 
 QFont PreviewFont(int pixelSize) {
-    const QString family = PreviewFontFamily(QFontDatabase::families());
+    // The font list is looked through once, not for each of the five labels.
+    static const QString family = PreviewFontFamily(QFontDatabase::families());
     QFont font;
     if (family.isEmpty()) {
         font.setFamily(QStringLiteral("serif"));
