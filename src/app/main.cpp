@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QImageReader>
 
-#include "app/about_box.h"
+#include "shell/about_box.h"
 #include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/main_window.h"

@@ -14,9 +14,9 @@
 #include <QScrollArea>
 #include <QSessionManager>
 
-#include "app/about_box.h"
-#include "app/error_box.h"
-#include "app/settings_path.h"
+#include "shell/about_box.h"
+#include "shell/error_box.h"
+#include "shell/settings_path.h"
 #include "core/body_tag.h"
 #include "core/number_format.h"
 #include "platform/channel_slider.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_box.h"
+#include "shell/error_box.h"
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
 #include "platform/shape.h"

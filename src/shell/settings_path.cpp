@@ -1,4 +1,4 @@
-#include "app/settings_path.h"
+#include "shell/settings_path.h"
 
 #include <pwd.h>
 #include <unistd.h>
