@@ -24,7 +24,6 @@ int main(int argc, char** argv) {
     TAboutBox AboutBox(AboutLogo(), &Form1);
     Form1.SetEnterRgbDialog(&Form3);
     Form1.SetAboutBox(&AboutBox);
-    Form3.SetChannelSliders(Form1.red_slider, Form1.green_slider, Form1.blue_slider);
 
     Form1.show();
     return QApplication::exec();

@@ -1,43 +1,30 @@
 #include "image/background_image.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QImage>
 
+#include "core/color_editor.h"
 #include "image/bitmap_reader.h"
 #include "image/image_type.h"
 
 namespace {
 
-// The busy cursor for as long as a load decodes, also when it fails. The load never returns to
-// the event loop, so no other command can start in its middle. Without a GUI application (the
-// fuzzer) there is no cursor to change.
-class TBusyCursor {
+// Busy for as long as a load decodes, also when it fails.
+class TBusy {
 public:
-    TBusyCursor()
-        : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (active_) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        }
-    }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-    ~TBusyCursor() {
-        if (active_) {
-            QGuiApplication::restoreOverrideCursor();
-        }
-    }
+    explicit TBusy(BackgroundImageHost& host) : host_(host) { host_.SetBusy(true); }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+    ~TBusy() { host_.SetBusy(false); }
 
 private:
-    bool active_;
+    BackgroundImageHost& host_;
 };
 
 }  // namespace
 
 // False when the file is of neither kind; the wallpaper is then left as it was.
 bool TBackgroundImage::ShowImageFile(const std::string& path) {
-    const TBusyCursor busy;
+    const TBusy busy(host_);
     switch (DetectImageType(path)) {
         case ikBitmap:
             host_.SetWallpaperBitmap(ReadBitmapFile(path));
@@ -71,8 +58,14 @@ void TBackgroundImage::SpeedButton4Click() {
         ClearBackgroundImage();
     } else if (const std::optional<std::string> fileName =
                    host_.ExecuteOpenImgDialog(BackgroundImagePath)) {
-        host_.StoreWorkingColor();
-        LoadBackgroundImage(*fileName);
+        UseImageFile(*fileName);
+        return;
     }
+    host_.RefreshColors();
+}
+
+void TBackgroundImage::UseImageFile(const std::string& path) {
+    editor_.StoreWorkingColor();
+    LoadBackgroundImage(path);
     host_.RefreshColors();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The background image: whether one is in use and its path, loading and removing it, and the
-// toggle of SpeedButton4, against the few things of the main window they need.
+// toggle of SpeedButton4. What only a window can do (the preview, dialogs, boxes, the cursor)
+// goes through BackgroundImageHost.
 
 #include <optional>
 #include <string>
 
 class QImage;
+class TColorEditor;
 
 // The OpenImg dialog's filter.
 inline constexpr const char* kOpenImgFilter =
@@ -17,7 +19,6 @@ class BackgroundImageHost {
 public:
     virtual ~BackgroundImageHost() = default;
 
-    virtual void StoreWorkingColor() = 0;
     virtual void RefreshColors() = 0;
     // The preview: show or hide the fill; give the wallpaper its own copy of a bitmap.
     virtual void SetFillVisible(bool visible) = 0;
@@ -26,11 +27,15 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // Runs OpenImg opening with `fileName`: the confirmed name, or nothing when cancelled.
     virtual std::optional<std::string> ExecuteOpenImgDialog(const std::string& fileName) = 0;
+    // Shows that a load is under way (true) or over (false); a load never returns to the event
+    // loop, so nothing else can start in its middle.
+    virtual void SetBusy(bool busy) = 0;
 };
 
 class TBackgroundImage {
 public:
-    explicit TBackgroundImage(BackgroundImageHost& host) : host_(host) {}
+    TBackgroundImage(TColorEditor& editor, BackgroundImageHost& host)
+        : editor_(editor), host_(host) {}
 
     // The fill is visible exactly when BackgroundImageSet is false. The path is also the name
     // OpenImg opens with; nothing clears it.
@@ -43,12 +48,16 @@ public:
     void LoadBackgroundImage(const std::string& path);
     // Marks no image in use and shows the fill; the path and the wallpaper stay.
     void ClearBackgroundImage();
-    // Removes the image in use, or asks for one and loads it; then refreshes, unless the load
+    // Removes the image in use, or asks for one and uses it; then refreshes, unless the load
     // raised a failure.
     void SpeedButton4Click();
+    // A file the user chose: stores the working colour, loads the file in place of any image
+    // in use, then refreshes unless the load raised a failure.
+    void UseImageFile(const std::string& path);
 
 private:
     bool ShowImageFile(const std::string& path);
 
+    TColorEditor& editor_;
     BackgroundImageHost& host_;
 };

@@ -24,9 +24,6 @@ int DivideRoundingHalfToEven(long long n, long long d) {
 TRxSlider::TRxSlider(QWidget* parent) : QWidget(parent) {
     // Tab order reaches the slider and a press focuses it, but it never shows a focus mark.
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    // The window clears its hint line on mouse moves that reach it; ours must not.
-    setAttribute(Qt::WA_NoMousePropagation);
     resize(sizeHint());
     repeat_.setInterval(kRepeatMs);
     connect(&repeat_, &QTimer::timeout, this, &TRxSlider::repeatStep);
@@ -58,7 +55,7 @@ void TRxSlider::setEdgeSize(int edgeSize) {
     update();
 }
 
-// Integer division truncates like Pascal's div, which the stepping rule is phrased in.
+// The neighbouring multiple of the increment: 255 steps down to 240, 247 to 230 and 240 to 230.
 int TRxSlider::stepDownFrom(int value) const {
     return std::clamp(increment_ * (value / increment_ - 1), min_, max_);
 }
@@ -199,9 +196,6 @@ void TRxSlider::mouseMoveEvent(QMouseEvent* e) {
         setValue(valueForOffset(dragLeft_));
     } else if (repeatSide_ != 0) {
         repeatX_ = pos.x();
-    }
-    if (rect().contains(pos) && !thumbRect().contains(pos)) {
-        emit trackMouseMove();
     }
 }
 

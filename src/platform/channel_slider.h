@@ -1,8 +1,7 @@
 #pragma once
-// A horizontal channel slider in the manner of RxLib's TRxSlider: a value clamped into
-// [MinValue, MaxValue], a change signal only on a real change, arrow keys stepping to the
-// neighbouring multiple of the increment, track presses that step and auto-repeat, and a
-// thumb whose offset maps exactly onto the value range.
+// A horizontal channel slider: a value clamped into [MinValue, MaxValue], a change signal only
+// on a real change, arrow keys stepping to the neighbouring multiple of the increment, track
+// presses that step and auto-repeat, and a thumb whose offset maps exactly onto the value range.
 
 #include <QTimer>
 #include <QWidget>
@@ -49,8 +48,6 @@ public:
 
 signals:
     void changed(int value);
-    // The mouse moved over the track; moves over the thumb do not count.
-    void trackMouseMove();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -7,9 +7,6 @@
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-    // The window clears its hint line on mouse moves that reach it; ours must not.
-    setAttribute(Qt::WA_NoMousePropagation);
     setIconSize({24, 24});
     resize(sizeHint());
 }
@@ -17,13 +14,6 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QAbstractButton(parent) {
 void TSpeedButton::setGlyph(const QIcon& glyph) {
     setIcon(glyph);
     update();
-}
-
-void TSpeedButton::mouseMoveEvent(QMouseEvent* e) {
-    emit mouseMoved();
-    // The base class tracks the pressed look while the mouse leaves and re-enters.
-    QAbstractButton::mouseMoveEvent(e);
-    e->accept();
 }
 
 void TSpeedButton::enterEvent(QEnterEvent* e) {

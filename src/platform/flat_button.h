@@ -1,6 +1,6 @@
 #pragma once
-// Flat buttons in the manner of the VCL's TSpeedButton and RxLib's TRxSpeedButton: they click
-// on a release inside after a press inside, draw no focus and take no focus.
+// Flat buttons: they click on a release inside after a press inside, draw no focus and take no
+// focus.
 
 #include <QAbstractButton>
 #include <QIcon>
@@ -19,13 +19,8 @@ public:
 
     QSize sizeHint() const override { return {33, 41}; }
 
-signals:
-    // Any mouse move over the button, for the hint line.
-    void mouseMoved();
-
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 

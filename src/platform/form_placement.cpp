@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -168,25 +169,66 @@ ShowState CurrentState(const QWidget* form) {
     return form->isMaximized() ? ShowState::Maximized : ShowState::Normal;
 }
 
+// The component that leads on a form, kept on the form itself so that components attach
+// without the form's help.
+constexpr const char* kLeadingPlacement = "leadingFormPlacement";
+
+TFormPlacement* LeadingPlacement(const QWidget* form) {
+    return qobject_cast<TFormPlacement*>(form->property(kLeadingPlacement).value<QObject*>());
+}
+
+void SetLeadingPlacement(QWidget* form, TFormPlacement* placement) {
+    form->setProperty(kLeadingPlacement, QVariant::fromValue<QObject*>(placement));
+}
+
 }  // namespace
 
-TFormPlacement::TFormPlacement(QWidget* form, TFormEvents& events, std::string iniFileName,
-                               std::string displayName, std::string iniSection,
-                               ErrorHandler onError)
+TFormPlacement::TFormPlacement(QWidget* form, std::string iniFileName, std::string displayName,
+                               std::string iniSection, ErrorHandler onError)
     : form_(form),
-      events_(events),
-      kept_(events),
+      inner_(LeadingPlacement(form)),
       iniFileName_(std::move(iniFileName)),
       displayName_(std::move(displayName)),
       iniSection_(std::move(iniSection)),
       onError_(std::move(onError)) {
-    events_.OnShow = [this] { FormShow(); };
-    events_.OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
-    events_.OnDestroy = [this] { FormDestroy(); };
+    SetLeadingPlacement(form, this);
+    form->installEventFilter(this);
+    // A logout or shutdown asks the same question as a close, and the settings get written.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The session manager the signal carries is not looked at.
+        connect(app, &QGuiApplication::commitDataRequest, this, [this] {
+            if (Leads()) {
+                FormCloseQuery();
+            }
+        });
+    }
 }
 
+// The components go in the reverse order of their attaching, so the leader writes first.
 TFormPlacement::~TFormPlacement() {
-    events_ = kept_;
+    if (form_ == nullptr) {
+        return;
+    }
+    if (active_ && restored_ && !saved_) {
+        Report([this] { SaveFormPlacement(true); });
+    }
+    form_->removeEventFilter(this);
+    SetLeadingPlacement(form_, inner_);
+}
+
+bool TFormPlacement::Leads() const {
+    return form_ != nullptr && LeadingPlacement(form_) == this;
+}
+
+bool TFormPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_ && Leads()) {
+        if (event->type() == QEvent::Show) {
+            FormShow();
+        } else if (event->type() == QEvent::Close) {
+            FormCloseQuery();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TFormPlacement::Report(const std::function<void()>& step) {
@@ -206,26 +248,17 @@ void TFormPlacement::FormShow() {
     if (active_ && !restored_) {
         Report([this] { RestoreFormPlacement(); });
     }
-    if (kept_.OnShow) {
-        kept_.OnShow();
+    if (inner_ != nullptr) {
+        inner_->FormShow();
     }
 }
 
-void TFormPlacement::FormCloseQuery(bool& canClose) {
-    if (kept_.OnCloseQuery) {
-        kept_.OnCloseQuery(canClose);
+void TFormPlacement::FormCloseQuery() {
+    if (inner_ != nullptr) {
+        inner_->FormCloseQuery();
     }
-    if (canClose && active_ && restored_) {
+    if (active_ && restored_) {
         Report([this] { SaveFormPlacement(false); });
-    }
-}
-
-void TFormPlacement::FormDestroy() {
-    if (active_ && restored_ && !saved_) {
-        Report([this] { SaveFormPlacement(true); });
-    }
-    if (kept_.OnDestroy) {
-        kept_.OnDestroy();
     }
 }
 
@@ -256,7 +289,7 @@ void TFormPlacement::RestorePosition() {
         return value.empty() ? Read(key) : value;
     };
     // Flags and the icon and maximised positions have no Qt counterpart to apply; the flags
-    // are read as the record defines them all the same.
+    // are still read, so a malformed value is passed over as any other.
     [[maybe_unused]] const int flags = placement::ReadInteger(Read(kFlags), 0);
     const std::string minMaxPos = readSized(kMinMaxPos);
     const std::string normPos = readSized(kNormPos);
@@ -329,7 +362,7 @@ void TFormPlacement::SaveFormPlacement(bool destroying) {
     saved_ = true;
 }
 
-TFormStorage::TFormStorage(QWidget* form, TFormEvents& events, std::string iniFileName,
-                           std::string displayName, std::string iniSection, ErrorHandler onError)
-    : TFormPlacement(form, events, std::move(iniFileName), std::move(displayName),
-                     std::move(iniSection), std::move(onError)) {}
+TFormStorage::TFormStorage(QWidget* form, std::string iniFileName, std::string displayName,
+                           std::string iniSection, ErrorHandler onError)
+    : TFormPlacement(form, std::move(iniFileName), std::move(displayName), std::move(iniSection),
+                     std::move(onError)) {}

@@ -1,7 +1,8 @@
 #pragma once
 // Placement components: keep a form's position, size and show state in a section of an INI
-// file. They hook the form's show, close-query and destroy events, apply the record at the
-// first show and write it when the form closes (and at destruction when that write failed).
+// file. Each attaches itself to the form it is given: it applies its record at the form's first
+// show, writes it when the form closes or the session asks to save, and once more at its own
+// destruction when no write has succeeded since the show.
 
 #include <array>
 #include <functional>
@@ -10,11 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include <QObject>
+#include <QPointer>
 #include <QRect>
-
-#include "platform/form_events.h"
-
-class QWidget;
+#include <QWidget>
 
 // "Unable to write to %s", with the file name as configured.
 class PlacementWriteError : public std::runtime_error {
@@ -55,16 +55,20 @@ QRect KeepOnScreen(const QRect& rect, const std::vector<QRect>& screens, const Q
 
 // Keeps the form's placement in section `iniSection` of the INI file `iniFileName` (a full
 // path); `displayName` names the file in messages. Failures go to `onError` (default: thrown).
-// Attaches itself to `events` at construction; components must be destroyed in the reverse
-// order of their construction, which gives each hook back to the one it found.
-class TFormPlacement {
+//
+// Several components may sit on one form; the one attached last leads. At a show it applies
+// its own record before the earlier ones apply theirs (so the first one attached decides where
+// records differ); at a close the earlier ones write first. Components must be destroyed in the
+// reverse order of their construction (members declared in attach order are), and before
+// the form.
+class TFormPlacement : public QObject {
+    Q_OBJECT
 public:
     using ErrorHandler = std::function<void(const std::exception&)>;
 
-    TFormPlacement(QWidget* form, TFormEvents& events, std::string iniFileName,
-                   std::string displayName, std::string iniSection = "Placement",
-                   ErrorHandler onError = {});
-    virtual ~TFormPlacement();
+    TFormPlacement(QWidget* form, std::string iniFileName, std::string displayName,
+                   std::string iniSection = "Placement", ErrorHandler onError = {});
+    ~TFormPlacement() override;
     TFormPlacement(const TFormPlacement&) = delete;
     TFormPlacement& operator=(const TFormPlacement&) = delete;
 
@@ -79,19 +83,21 @@ public:
     bool Saved() const { return saved_; }
     const std::string& IniSection() const { return iniSection_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool Leads() const;
     void FormShow();
-    void FormCloseQuery(bool& canClose);
-    void FormDestroy();
+    void FormCloseQuery();
     void Report(const std::function<void()>& step);
     void RestorePosition();
     void RestoreState();
     std::string Read(const std::string& key) const;
     void Write(const std::string& key, const std::string& value) const;
 
-    QWidget* form_;
-    TFormEvents& events_;
-    TFormEvents kept_;  // the handlers found at attach time, called from ours
+    QPointer<QWidget> form_;
+    TFormPlacement* inner_;  // the component attached before this one, or none
     std::string iniFileName_;
     std::string displayName_;
     std::string iniSection_;
@@ -104,7 +110,6 @@ private:
 // The same record, in section "other" by default; it stores no properties of its own.
 class TFormStorage : public TFormPlacement {
 public:
-    TFormStorage(QWidget* form, TFormEvents& events, std::string iniFileName,
-                 std::string displayName, std::string iniSection = "other",
-                 ErrorHandler onError = {});
+    TFormStorage(QWidget* form, std::string iniFileName, std::string displayName,
+                 std::string iniSection = "other", ErrorHandler onError = {});
 };

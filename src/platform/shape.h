@@ -1,7 +1,6 @@
 #pragma once
-// A rectangle shape in the manner of the VCL's TShape: its client rectangle inset by half the
-// pen width, stroked with a wide solid pen with round joins, the brush filling what the pen
-// leaves inside.
+// A rectangle shape: its client rectangle inset by half the pen width, stroked with a wide
+// solid pen with round joins, the brush filling what the pen leaves inside.
 
 #include <QColor>
 #include <QWidget>

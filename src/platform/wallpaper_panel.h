@@ -1,6 +1,6 @@
 #pragma once
-// A panel in the manner of TAdvancedPanel: no border, no bevel, no caption; it paints its colour
-// or, when it has one, its own copy of a wallpaper bitmap tiled from the top-left corner.
+// A panel with no border, no bevel and no caption: it paints its colour or, when it has one, its
+// own copy of a wallpaper bitmap tiled from the top-left corner.
 
 #include <QColor>
 #include <QImage>

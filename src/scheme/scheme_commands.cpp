@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/color_editor.h"
+#include "image/background_image.h"
 #include "scheme/scheme_file.h"
 
 namespace {
@@ -12,43 +14,43 @@ constexpr std::array<TColorTarget, 5> kLoadWalk = {ctText, ctNewLink, ctVisitedL
 
 }  // namespace
 
-void SaveScheme(SchemeHost& host, const std::string& fileName) {
-    host.StoreWorkingColor();
-    WriteSchemeLines(fileName, host.StoredColors(), host.BackgroundImageSet(),
-                     host.BackgroundImagePath());
+void TSchemeCommands::SaveScheme(const std::string& fileName) {
+    editor_.StoreWorkingColor();
+    WriteSchemeLines(fileName, editor_.StoredColors(), image_.BackgroundImageSet,
+                     image_.BackgroundImagePath);
 }
 
-void LoadScheme(SchemeHost& host, const std::string& fileName) {
-    if (const auto imagePath = ReadSchemeLines(fileName, host.StoredColors())) {
-        host.LoadBackgroundImage(*imagePath);
+void TSchemeCommands::LoadScheme(const std::string& fileName) {
+    if (const auto imagePath = ReadSchemeLines(fileName, editor_.StoredColors())) {
+        image_.LoadBackgroundImage(*imagePath);
     } else {
-        host.ClearBackgroundImage();
+        image_.ClearBackgroundImage();
     }
-    host.LoadWorkingColor();
-    // Every stored channel passes once through the sliders, which clamp it into 0..255.
+    editor_.LoadWorkingColor();
+    // Every stored channel passes once through the working colour, which clamps it into 0..255.
     for (TColorTarget target : kLoadWalk) {
-        host.SelectTarget(target);
+        editor_.SelectTarget(target);
     }
-    host.RefreshColors();
+    host_.RefreshColors();
 }
 
-void SaveColorsAs(SchemeHost& host) {
-    if (const auto fileName = host.ExecuteSaveDialog()) {
-        SaveScheme(host, *fileName);
+void TSchemeCommands::SaveColorsAs() {
+    if (const auto fileName = host_.ExecuteSaveDialog()) {
+        SaveScheme(*fileName);
     }
 }
 
-void SaveColors(SchemeHost& host) {
-    const std::string fileName = host.SaveDialogFileName();
+void TSchemeCommands::SaveColors() {
+    const std::string fileName = host_.SaveDialogFileName();
     if (fileName.empty()) {
-        SaveColorsAs(host);
+        SaveColorsAs();
     } else {
-        SaveScheme(host, fileName);
+        SaveScheme(fileName);
     }
 }
 
-void LoadColors(SchemeHost& host) {
-    if (const auto fileName = host.ExecuteOpenDialog()) {
-        LoadScheme(host, *fileName);
+void TSchemeCommands::LoadColors() {
+    if (const auto fileName = host_.ExecuteOpenDialog()) {
+        LoadScheme(*fileName);
     }
 }

@@ -7,8 +7,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "platform/channel_slider.h"
-
 namespace {
 
 TColorDialog::Runner& CustomRunner() {
@@ -106,10 +104,4 @@ bool TColorDialog::Execute(QWidget* parent) {
 
 void TColorDialog::SetRunner(Runner runner) {
     CustomRunner() = std::move(runner);
-}
-
-void ApplyPickedColor(std::uint32_t color, TRxSlider& red, TRxSlider& green, TRxSlider& blue) {
-    blue.setValue(static_cast<int>((color >> 16) & 0xFF));
-    green.setValue(static_cast<int>((color >> 8) & 0xFF));
-    red.setValue(static_cast<int>(color & 0xFF));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The colour dialog component in the manner of the VCL's TColorDialog, over Qt's own picker:
-// the colour confirmed last, the run's custom colours and Execute(). Tests replace the run of
+// The colour dialog component over Qt's own picker: the colour confirmed last, the run's custom
+// colours and Execute(). Tests replace the run of
 // the picker itself.
 
 #include <array>
@@ -9,7 +9,6 @@
 
 class QColorDialog;
 class QWidget;
-class TRxSlider;
 
 class TColorDialog {
 public:
@@ -36,7 +35,3 @@ private:
         return colors;
     }
 };
-
-// Sets blue, then green, then red from a colour value; each slider reports a change only when
-// its value changes.
-void ApplyPickedColor(std::uint32_t color, TRxSlider& red, TRxSlider& green, TRxSlider& blue);

@@ -1,7 +1,7 @@
 #pragma once
-// The open and save dialogs as small components in the manner of the VCL's TOpenDialog and
-// TSaveDialog: a filter in "Description|patterns|..." form, the file name they hold between
-// runs, the filter entry last confirmed, and Execute(). Tests replace the dialog itself.
+// The open and save dialogs as small components: a filter in "Description|patterns|..." form,
+// the file name they hold between runs, the filter entry last confirmed, and Execute(). Tests
+// replace the dialog itself.
 
 #include <functional>
 

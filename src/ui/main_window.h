@@ -1,15 +1,18 @@
 #pragma once
 // The main window: the sliders and their read-outs, the hex field, the command buttons, the
-// hint line, the tag box and the preview. It owns the colour scheme state and wires the
-// rules of core/, scheme/ and image/ to the widgets.
+// hint line, the tag box and the preview. The colour rules live in the colour editor, the
+// background image and the scheme commands; the window shows their state and hands them the
+// user's input.
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include <QMainWindow>
 
-#include "core/color_scheme.h"
+#include "core/color_editor.h"
 #include "image/background_image.h"
-#include "platform/form_events.h"
+#include "scheme/scheme_commands.h"
 #include "ui/color_picker.h"
 #include "ui/file_dialogs.h"
 
@@ -17,10 +20,12 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class TAboutBox;
 class TForm3;
 class TFormPlacement;
 class TFormStorage;
+class THintLine;
 class TPreviewArea;
 class TRxSlider;
 class TRxSpeedButton;
@@ -33,18 +38,11 @@ public:
     ~TForm1() override;
 
     // The windows created after this one, which its commands show.
-    void SetEnterRgbDialog(TForm3* dialog) { Form3 = dialog; }
-    void SetAboutBox(TAboutBox* box) { AboutBox = box; }
+    void SetEnterRgbDialog(TForm3* dialog);
+    void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
 
-    TFormEvents& FormEvents() { return events_; }
-
-    // The colour scheme model.
-    TColorTarget CurrentTarget() const { return current_; }
-    TColorScheme& StoredColors() { return stored_; }
-    void SelectTarget(TColorTarget target);
-    void StoreWorkingColor();
-    void LoadWorkingColor();
-    void RefreshColors();
+    const TColorEditor& ColorEditor() const { return editor_; }
+    const TBackgroundImage& BackgroundImage() const { return image_; }
 
     // Handlers, named after their control and event.
     void loadColors1Click();
@@ -59,8 +57,8 @@ public:
     void NewLinkColorCheckClick() { SelectTarget(ctNewLink); }
     void VisitedLinkColorCheckClick() { SelectTarget(ctVisitedLink); }
     void ActiveLinkColorCheckClick() { SelectTarget(ctActiveLink); }
-    void RxSpeedButton1Click();
-    void RxSpeedButton2Click();
+    void RxSpeedButton1Click() { editor_.Lighter(); }
+    void RxSpeedButton2Click() { editor_.Darker(); }
     void SpeedButton1Click() { CopyBodyTag1Click(); }
     void SpeedButton2Click() { SaveAs1Click(); }
     void SpeedButton3Click() { loadColors1Click(); }
@@ -68,92 +66,79 @@ public:
     void SpeedButton5Click();
     void SpeedButton6Click();
 
-    // Menu.
-    QAction* loadColors1 = nullptr;
-    QAction* Save1 = nullptr;
-    QAction* SaveAs1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QAction* CopyBodyTag1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* BGColorCheck = nullptr;
-    QAction* TextColorcheck = nullptr;
-    QAction* NewLinkColorCheck = nullptr;
-    QAction* VisitedLinkColorCheck = nullptr;
-    QAction* ActiveLinkColorCheck = nullptr;
-    QAction* About1 = nullptr;
+    void SelectTarget(TColorTarget target) { editor_.SelectTarget(target); }
+    void RefreshColors();
 
-    // Controls.
-    QWidget* Surface = nullptr;  // the bare window surface below the menu bar
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label13 = nullptr;  // the hint line
-    QLabel* Image2 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QPlainTextEdit* bodytag = nullptr;
-    TRxSlider* red_slider = nullptr;
-    TRxSlider* green_slider = nullptr;
-    TRxSlider* blue_slider = nullptr;
-    TRxSpeedButton* RxSpeedButton1 = nullptr;
-    TRxSpeedButton* RxSpeedButton2 = nullptr;
-    TSpeedButton* SpeedButton1 = nullptr;
-    TSpeedButton* SpeedButton2 = nullptr;
-    TSpeedButton* SpeedButton3 = nullptr;
-    TSpeedButton* SpeedButton4 = nullptr;
-    TSpeedButton* SpeedButton5 = nullptr;
-    TSpeedButton* SpeedButton6 = nullptr;
-    TPreviewArea* Panel2 = nullptr;
-
-    // Dialog components.
-    TFileDialog Open{TFileDialog::Kind::Open};
-    TFileDialog SaveDialog1{TFileDialog::Kind::Save};
-    TFileDialog OpenImg{TFileDialog::Kind::Open};
-    TColorDialog ColorDlg;
-
-    TForm3* Form3 = nullptr;
-    TAboutBox* AboutBox = nullptr;
-
-private:
-    class SchemeAdapter;
-    class ImageAdapter;
-    std::unique_ptr<SchemeAdapter> scheme_;
-    std::unique_ptr<ImageAdapter> image_;  // before Background, which keeps a reference to it
-
-public:
-    // The background image state and its operations.
-    TBackgroundImage Background;
-    void LoadBackgroundImage(const std::string& path) { Background.LoadBackgroundImage(path); }
-    void ClearBackgroundImage() { Background.ClearBackgroundImage(); }
+    // Opens a file as its kind's command would: a ".tnr" scheme is loaded as Load Colors
+    // loads it (the name Save Colors writes to stays), a ".bmp" or ".gif" becomes the
+    // background image as the image button would make it, replacing the one in use. Returns
+    // false, doing nothing, for any other name. Failures are thrown.
+    bool OpenFile(const std::string& path);
 
 signals:
     // After every run of RefreshColors.
     void colorsRefreshed();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AttachPlacement();
+    class Host;
+
     void BuildMenu();
     void BuildControls();
-    void WireHints();
-    void SetHint(const QString& text);
+    void BuildHints();
+    void ShowChannel(TChannel channel);
+    void ShowTarget(TColorTarget target);
     QAction* TargetAction(TColorTarget target) const;
-    void Nudge(int delta);
-    bool QueryClose();
+    TRxSlider* SliderOf(TChannel channel) const;
 
-    TFormEvents events_;
-    // After events_: each component gives back the handlers it found when it goes.
-    std::unique_ptr<TFormStorage> FormStorage1;
-    std::unique_ptr<TFormPlacement> FormPlacement1;
+    TColorEditor editor_;
+    std::unique_ptr<Host> host_;  // the rules' view of this window
+    TBackgroundImage image_;
+    TSchemeCommands schemes_;
 
-    TColorTarget current_ = ctBackground;
-    TColorScheme stored_;
+    // Menu.
+    QAction* loadColorsAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* saveAsAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* copyTagAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    std::array<QAction*, 5> targetActions_{};  // in target order
+    QAction* aboutAction_ = nullptr;
+
+    // Controls.
+    QScrollArea* scrollArea_ = nullptr;
+    QWidget* surface_ = nullptr;
+    std::array<QLabel*, 3> decimalReadouts_{};  // red, green, blue
+    std::array<QLabel*, 3> hexReadouts_{};
+    QLineEdit* hexField_ = nullptr;
+    std::array<TRxSlider*, 3> sliders_{};
+    TRxSpeedButton* darkerButton_ = nullptr;
+    TRxSpeedButton* lighterButton_ = nullptr;
+    TSpeedButton* saveAsButton_ = nullptr;
+    TSpeedButton* loadButton_ = nullptr;
+    TSpeedButton* pickerButton_ = nullptr;
+    TSpeedButton* imageButton_ = nullptr;
+    TSpeedButton* hexEntryButton_ = nullptr;
+    TSpeedButton* copyTagButton_ = nullptr;
+    QLabel* hintLine_ = nullptr;
+    QPlainTextEdit* tagBox_ = nullptr;
+    TPreviewArea* preview_ = nullptr;
+    THintLine* hints_ = nullptr;
+
+    // Dialog components.
+    TFileDialog openDialog_{TFileDialog::Kind::Open};
+    TFileDialog saveDialog_{TFileDialog::Kind::Save};
+    TFileDialog imageDialog_{TFileDialog::Kind::Open};
+    TColorDialog colorDialog_;
+
+    TForm3* enterRgbDialog_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
+
+    // Last: they write the placement while the window is still whole, the later one first.
+    std::unique_ptr<TFormStorage> formStorage_;
+    std::unique_ptr<TFormPlacement> formPlacement_;
 };

@@ -58,22 +58,23 @@ namespace {
 constexpr int kFillPenWidth = 115;
 
 struct TLabelPlace {
+    const char* name;
     const char* text;
     int left;
     int top;
 };
 
-constexpr TLabelPlace kTitlePlace = {"Preview Area", 64, 24};
+constexpr TLabelPlace kTitlePlace = {"Label14", "Preview Area", 64, 24};
 constexpr int kTitlePixelSize = 21;
 
 // Label9 to Label12, in the order of their targets.
 constexpr std::array<TColorTarget, 4> kSampleTargets = {ctText, ctNewLink, ctVisitedLink,
                                                         ctActiveLink};
 constexpr std::array<TLabelPlace, 4> kSamplePlaces = {{
-    {"Text Color", 96, 64},
-    {"New Link Color", 72, 96},
-    {"Visited Link Color", 56, 128},
-    {"Active Link Color", 64, 160},
+    {"Label9", "Text Color", 96, 64},
+    {"Label10", "New Link Color", 72, 96},
+    {"Label11", "Visited Link Color", 56, 128},
+    {"Label12", "Active Link Color", 64, 160},
 }};
 constexpr int kSamplePixelSize = 16;
 
@@ -93,6 +94,7 @@ void SetFontColor(QLabel* label, const QColor& color) {
 
 QLabel* MakeLabel(QWidget* parent, const TLabelPlace& place, int pixelSize) {
     auto* label = new QLabel(QString::fromLatin1(place.text), parent);
+    label->setObjectName(QString::fromLatin1(place.name));
     label->setFont(PreviewFont(pixelSize));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
@@ -116,6 +118,7 @@ TPreviewArea::TPreviewArea(QWidget* parent)
     setFixedSize(kWidth, kHeight);
     setColor(Qt::white);
 
+    panel_->setObjectName("panel");
     panel_->setGeometry(rect());
     panel_->setPenWidth(kFillPenWidth);
     panel_->setPenColor(Qt::white);
@@ -127,14 +130,12 @@ TPreviewArea::TPreviewArea(QWidget* parent)
         samples_[i] = MakeLabel(this, kSamplePlaces[i], kSamplePixelSize);
     }
 
-    // The window clears its hint line when a move reaches its own surface, so the preview and
-    // its children keep every mouse move and click to themselves (see eventFilter) and report
-    // through the signals. Qt::WA_NoMousePropagation would also keep the wheel from scrolling
-    // the window, so it is not used.
+    // The preview and its children keep every mouse event to themselves (see eventFilter):
+    // nothing over the preview reaches the window beneath. Qt::WA_NoMousePropagation would
+    // also keep the wheel from scrolling the window, so it is not used.
     QWidget* const receivers[] = {this,        panel_,      title_,     samples_[0],
                                   samples_[1], samples_[2], samples_[3]};
     for (QWidget* widget : receivers) {
-        widget->setMouseTracking(true);
         widget->installEventFilter(this);
     }
 }
@@ -182,8 +183,6 @@ bool TPreviewArea::eventFilter(QObject* watched, QEvent* event) {
     }
     if (const int index = sampleIndexOf(watched); index >= 0) {
         handleSampleEvent(index, event);
-    } else if (watched == panel_ && event->type() == QEvent::MouseMove) {
-        emit fillMouseMove();
     }
     // Kept here: the title, the fill and the bare panel do nothing with clicks.
     return true;
@@ -194,9 +193,6 @@ void TPreviewArea::handleSampleEvent(int index, QEvent* event) {
     const TColorTarget target = kSampleTargets[static_cast<std::size_t>(index)];
     auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
-        case QEvent::MouseMove:
-            emit sampleMouseMove(target);
-            break;
         case QEvent::MouseButtonPress:
             if (mouse->button() == Qt::LeftButton) {
                 pressed_sample_ = sample;

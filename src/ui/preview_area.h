@@ -1,7 +1,7 @@
 #pragma once
 // The preview area: a wallpaper panel carrying the background fill, the title and the four
-// sample texts. It colours them for the colour targets and reports clicks and mouse moves over
-// them through signals; moves and clicks never pass on to the window beneath.
+// sample texts. It colours them for the colour targets and reports clicks on the samples; no
+// mouse event over it passes on to the window beneath.
 
 #include <QFont>
 #include <QImage>
@@ -47,9 +47,6 @@ public:
 signals:
     // A left press and release inside a sample's rectangle.
     void sampleClicked(TColorTarget target);
-    // The mouse moved over the fill's whole rectangle, its unpainted corners included.
-    void fillMouseMove();
-    void sampleMouseMove(TColorTarget target);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

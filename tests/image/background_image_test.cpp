@@ -1,19 +1,19 @@
-// The toggle and the load against a fake main window: which steps run, in which order, and
-// what state each outcome leaves.
+// The toggle and the load against a fake window: which steps run, in which order, and what
+// state each outcome leaves.
 
 #include "image/background_image.h"
 
 #include <gtest/gtest.h>
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/color_editor.h"
 #include "image/image_fixtures.h"
+#include "support/expect_failure.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -24,48 +24,69 @@ using image_test::TinyGif;
 using tintorel_test::TempDir;
 using Log = std::vector<std::string>;
 
-bool Busy() {
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
-}
-
-// Records every call as a line; the dialog answers with `answer` (nothing: cancelled).
+// Records every call as a line; the dialog answers with `answer` (nothing: cancelled). The
+// editor's working colour (white) differs from its stored background (black), so the store shows
+// in the log as "store" before the first call that follows it.
 class FakeHost : public BackgroundImageHost {
 public:
+    TColorEditor editor;
     std::optional<std::string> answer;
     Log log;
     QImage wallpaper;
+    bool busy = false;
     std::vector<bool> busyDuring;  // at each wallpaper change and message
 
-    void StoreWorkingColor() override { log.push_back("store"); }
-    void RefreshColors() override { log.push_back("refresh"); }
-    void SetFillVisible(bool visible) override {
-        log.push_back(visible ? "show fill" : "hide fill");
-    }
+    void RefreshColors() override { Record("refresh"); }
+    void SetFillVisible(bool visible) override { Record(visible ? "show fill" : "hide fill"); }
     void SetWallpaperBitmap(const QImage& bitmap) override {
         wallpaper = bitmap;
-        busyDuring.push_back(Busy());
-        log.push_back("wallpaper " + std::to_string(bitmap.width()) + "x" +
-                      std::to_string(bitmap.height()));
+        busyDuring.push_back(busy);
+        Record("wallpaper " + std::to_string(bitmap.width()) + "x" +
+               std::to_string(bitmap.height()));
     }
     void ShowMessage(const std::string& text) override {
-        busyDuring.push_back(Busy());
-        log.push_back("message " + text);
+        busyDuring.push_back(busy);
+        Record("message " + text);
     }
     std::optional<std::string> ExecuteOpenImgDialog(const std::string& fileName) override {
-        log.push_back("dialog '" + fileName + "'");
+        Record("dialog '" + fileName + "'");
         return answer;
     }
+    void SetBusy(bool value) override {
+        EXPECT_NE(busy, value);
+        busy = value;
+    }
+
+    // Makes the next store show again.
+    void ForgetStore() {
+        editor.StoredColors()[ctBackground] = {};
+        stored_ = false;
+    }
+    void NoteStore() {
+        if (!stored_ && editor.StoredColors()[ctBackground] == editor.WorkingColor()) {
+            stored_ = true;
+            log.push_back("store");
+        }
+    }
+
+private:
+    void Record(const std::string& line) {
+        NoteStore();
+        log.push_back(line);
+    }
+    bool stored_ = false;
 };
 
 // Runs the toggle; the failure's message, or empty.
-std::string Click(TBackgroundImage& image) {
+std::string Click(TBackgroundImage& image, FakeHost& host) {
+    std::string failure;
     try {
         image.SpeedButton4Click();
     } catch (const std::exception& e) {
-        return e.what();
+        failure = e.what();
     }
-    return {};
+    host.NoteStore();
+    return failure;
 }
 
 TEST(BackgroundImage, ToggleWithNoImageInUse) {
@@ -108,8 +129,9 @@ TEST(BackgroundImage, ToggleWithNoImageInUse) {
     for (const Case& c : cases) {
         FakeHost host;
         host.answer = c.answer;
-        TBackgroundImage image(host);
-        EXPECT_EQ(Click(image), c.failure) << c.name;
+        TBackgroundImage image(host.editor, host);
+        EXPECT_EQ(Click(image, host), c.failure) << c.name;
+        EXPECT_FALSE(host.busy) << c.name;
         EXPECT_EQ(host.log, c.log) << c.name;
         EXPECT_EQ(image.BackgroundImageSet, c.set) << c.name;
         // The path is set before anything can fail; a cancelled dialog leaves it.
@@ -121,7 +143,7 @@ TEST(BackgroundImage, SecondClickRemovesTheImageWithoutADialog) {
     TempDir dir;
     FakeHost host;
     host.answer = dir.Write("sky.gif", TinyGif());
-    TBackgroundImage image(host);
+    TBackgroundImage image(host.editor, host);
     image.SpeedButton4Click();
     host.log.clear();
 
@@ -135,9 +157,9 @@ TEST(BackgroundImage, SecondClickRemovesTheImageWithoutADialog) {
 TEST(BackgroundImage, DialogOpensWithTheLastPathEvenAfterAFailure) {
     TempDir dir;
     FakeHost host;
-    TBackgroundImage image(host);
+    TBackgroundImage image(host.editor, host);
     host.answer = dir.File("typed.bmp");
-    EXPECT_EQ(Click(image), "File not found");
+    EXPECT_EQ(Click(image, host), "File not found");
     host.answer = std::nullopt;
     image.SpeedButton4Click();
     EXPECT_EQ(host.log.at(2), "dialog '" + dir.File("typed.bmp") + "'");
@@ -147,12 +169,13 @@ TEST(BackgroundImage, DialogOpensWithTheLastPathEvenAfterAFailure) {
 TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
     TempDir dir;
     FakeHost host;
-    TBackgroundImage image(host);
+    TBackgroundImage image(host.editor, host);
     host.answer = dir.Write("sky.gif", TinyGif());
     image.SpeedButton4Click();
     image.SpeedButton4Click();
     host.answer = dir.Write("notes.txt", "text");
     host.log.clear();
+    host.ForgetStore();
     image.SpeedButton4Click();
     EXPECT_EQ(host.log, (Log{"dialog '" + dir.File("sky.gif") + "'", "store",
                              "message Cannot read file type", "hide fill", "refresh"}));
@@ -180,23 +203,23 @@ TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
     };
     for (const Case& c : cases) {
         FakeHost host;
-        TBackgroundImage image(host);
+        TBackgroundImage image(host.editor, host);
         image.BackgroundImageSet = c.setBefore;
         image.BackgroundImagePath = "earlier.gif";
-        std::string failure;
-        try {
+        if (c.failure.empty()) {
             image.LoadBackgroundImage(c.path);
-        } catch (const std::exception& e) {
-            failure = e.what();
+        } else {
+            tintorel_test::ExpectFailure<std::exception>([&] { image.LoadBackgroundImage(c.path); },
+                                                         c.failure);
         }
-        EXPECT_EQ(failure, c.failure) << c.name;
+        host.NoteStore();
         EXPECT_EQ(host.log, c.log) << c.name;
         EXPECT_EQ(image.BackgroundImageSet, c.set) << c.name;
         EXPECT_EQ(image.BackgroundImagePath, c.path) << c.name;
     }
 
     FakeHost host;
-    TBackgroundImage image(host);
+    TBackgroundImage image(host.editor, host);
     image.BackgroundImagePath = gif;
     image.BackgroundImageSet = true;
     image.ClearBackgroundImage();
@@ -205,19 +228,19 @@ TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
     EXPECT_EQ(image.BackgroundImagePath, gif);
 }
 
-TEST(BackgroundImage, BusyCursorCoversTheDecodingOnly) {
+TEST(BackgroundImage, BusyCoversTheDecodingOnly) {
     TempDir dir;
     FakeHost host;
-    TBackgroundImage image(host);
+    TBackgroundImage image(host.editor, host);
     image.LoadBackgroundImage(dir.Write("sky.gif", TinyGif()));
     image.LoadBackgroundImage(dir.Write("wall.bmp", BuildBmp({})));
     image.LoadBackgroundImage(dir.Write("notes.txt", "text"));
     EXPECT_EQ(host.busyDuring, (std::vector<bool>{true, true, false}));
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(host.busy);
 
     EXPECT_ANY_THROW(image.LoadBackgroundImage(dir.File("gone.bmp")));
     EXPECT_ANY_THROW(image.LoadBackgroundImage(dir.Write("v.gif", TinyGif("GIF90a"))));
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(host.busy);
 }
 
 }  // namespace

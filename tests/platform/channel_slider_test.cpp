@@ -14,17 +14,12 @@ namespace {
 class Host : public QWidget {
 public:
     Host() {
-        setMouseTracking(true);
         resize(200, 60);
         slider.setGeometry(10, 10, 145, 25);
         other.setGeometry(10, 35, 145, 25);
     }
-    int movesSeen = 0;
     TRxSlider slider{this};
     TRxSlider other{this};
-
-protected:
-    void mouseMoveEvent(QMouseEvent*) override { ++movesSeen; }
 };
 
 class ShownSlider : public ::testing::Test {
@@ -265,20 +260,6 @@ TEST_F(ShownSlider, PressFocusesAndArrowsKeepTheFocusWhileTabMovesOn) {
     }
     QTest::keyClick(&slider(), Qt::Key_Tab);
     EXPECT_TRUE(host.other.hasFocus());
-}
-
-TEST_F(ShownSlider, MovesOverTheTrackButNotTheThumbReportAndNeverReachTheParent) {
-    struct Case {
-        int x;
-        bool reported;
-    };
-    const Case cases[] = {{20, true}, {134, false}, {138, false}, {139, true}, {3, true}};
-    for (const Case& c : cases) {
-        QSignalSpy spy(&slider(), &TRxSlider::trackMouseMove);
-        drag(c.x);
-        EXPECT_EQ(spy.count(), c.reported ? 1 : 0) << "x " << c.x;
-    }
-    EXPECT_EQ(host.movesSeen, 0);
 }
 
 }  // namespace

@@ -15,18 +15,13 @@ namespace {
 class Host : public QWidget {
 public:
     explicit Host(TSpeedButton* b) : button(b) {
-        setMouseTracking(true);
         resize(120, 80);
         button->setParent(this);
         button->move(10, 10);
         edit.setGeometry(60, 10, 50, 20);
     }
-    int movesSeen = 0;
     std::unique_ptr<TSpeedButton> button;
     QLineEdit edit{this};
-
-protected:
-    void mouseMoveEvent(QMouseEvent*) override { ++movesSeen; }
 };
 
 void Show(QWidget& w) {
@@ -115,16 +110,6 @@ TEST(FlatButton, PressLeavesTheFocusWhereItWas) {
     host.edit.setFocus();
     QTest::mouseClick(host.button.get(), Qt::LeftButton);
     EXPECT_TRUE(host.edit.hasFocus());
-}
-
-TEST(FlatButton, ReportsMouseMovesAndKeepsThemFromTheParent) {
-    Host host(new TSpeedButton);
-    Show(host);
-    QSignalSpy spy(host.button.get(), &TSpeedButton::mouseMoved);
-    QTest::mouseMove(host.button.get(), {5, 5});
-    QTest::mouseMove(host.button.get(), {6, 8});
-    EXPECT_EQ(spy.count(), 2);
-    EXPECT_EQ(host.movesSeen, 0);
 }
 
 QImage Looks(TSpeedButton& b) {

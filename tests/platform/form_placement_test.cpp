@@ -189,39 +189,42 @@ TEST_F(FormPlacementTest, ShowCmdChoosesTheStartState) {
     }
 }
 
-TEST_F(FormPlacementTest, MaximisedClosesAsThreeWithTheNormalRectangleAndReopensSo) {
-    WriteSettings("NormPos=10,20,410,320\n");
-    {
-        auto form = ShownForm();
-        form->showMaximized();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(form->close());
+TEST_F(FormPlacementTest, TheShowStateAtCloseIsWrittenWithTheNormalRectangle) {
+    struct Case {
+        const char* name;
+        void (QWidget::*show)();
+        const char* showCmd;
+    };
+    const Case cases[] = {
+        {"normal", &QWidget::showNormal, "1"},
+        {"maximised", &QWidget::showMaximized, "3"},
+        {"minimised", &QWidget::showMinimized, "2"},
+    };
+    for (const Case& c : cases) {
+        WriteSettings("NormPos=10,20,410,320\n");
+        {
+            auto form = ShownForm();
+            (form.get()->*c.show)();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form->close());
+        }
+        for (const char* section : {"other", "Placement"}) {
+            EXPECT_EQ(Value(section, "ShowCmd"), c.showCmd) << c.name << " " << section;
+            EXPECT_EQ(Value(section, "Flags"), "0") << c.name << " " << section;
+            EXPECT_EQ(Value(section, "NormPos"), "10,20,410,320") << c.name << " " << section;
+            EXPECT_EQ(Value(section, "NormPos" + ScreenSize()), "10,20,410,320")
+                << c.name << " " << section;
+        }
     }
-    for (const char* section : {"other", "Placement"}) {
-        EXPECT_EQ(Value(section, "ShowCmd"), "3");
-        EXPECT_EQ(Value(section, "NormPos"), "10,20,410,320");
-        EXPECT_EQ(Value(section, "NormPos" + ScreenSize()), "10,20,410,320");
-    }
+}
+
+TEST_F(FormPlacementTest, AMaximisedCloseReopensMaximisedAndRestoresToTheSavedRectangle) {
+    WriteSettings("NormPos=10,20,410,320\nShowCmd=3\n");
     auto form = ShownForm();
     EXPECT_TRUE(form->isMaximized());
     form->showNormal();
     QCoreApplication::processEvents();
     EXPECT_EQ(OuterNormalGeometry(form.get()).translated(-WorkOrigin()), QRect(10, 20, 400, 300));
-}
-
-TEST_F(FormPlacementTest, MinimisedClosesAsTwo) {
-    WriteSettings("NormPos=10,20,410,320\n");
-    {
-        auto form = ShownForm();
-        form->showMinimized();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(form->close());
-    }
-    for (const char* section : {"other", "Placement"}) {
-        EXPECT_EQ(Value(section, "ShowCmd"), "2");
-        EXPECT_EQ(Value(section, "Flags"), "0");
-        EXPECT_EQ(Value(section, "NormPos"), "10,20,410,320");
-    }
 }
 
 TEST_F(FormPlacementTest, OnlyTheFirstShowPlacesTheWindow) {
@@ -303,42 +306,46 @@ TEST_F(FormPlacementTest, AWriteThatFailsMidwayLeavesTheKeysAfterItUnwritten) {
               Record("Placement", "1", LayoutNormPos().c_str(), "1"));
 }
 
-TEST_F(FormPlacementTest, ChainsToTheHandlersItFoundAndGivesThemBack) {
+TEST_F(FormPlacementTest, AttachesItselfAndLetsGoOfTheFormWhenItGoes) {
     QWidget form;
-    TFormEvents events;
-    std::vector<std::string> calls;
-    events.OnShow = [&calls] { calls.push_back("form show"); };
-    events.OnCloseQuery = [&calls](bool& canClose) {
-        calls.push_back("form close query");
-        canClose = false;  // a form that refuses: nothing is written
-    };
     {
-        TFormPlacement placement(&form, events, ini_, "Tintorel.ini");
-        events.OnShow();
+        TFormPlacement placement(&form, ini_, "Tintorel.ini");
+        form.show();
         EXPECT_TRUE(placement.Restored());
-        bool canClose = true;
-        events.OnCloseQuery(canClose);
-        EXPECT_FALSE(canClose);
-        EXPECT_FALSE(placement.Saved());
-        EXPECT_FALSE(fs::exists(ini_));
-        events.OnDestroy();  // the close did not write, so destruction does
+        EXPECT_TRUE(form.close());
         EXPECT_TRUE(placement.Saved());
-        EXPECT_EQ(Value("Placement", "Visible"), "1");
+        EXPECT_EQ(Value("Placement", "Visible"), "0");
+        fs::remove(ini_);
     }
-    calls.clear();
-    events.OnShow();
-    EXPECT_EQ(calls, std::vector<std::string>{"form show"});
-    EXPECT_FALSE(events.OnDestroy);
+    EXPECT_FALSE(fs::exists(ini_));  // saved at the close: its going writes nothing
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(fs::exists(ini_));
+}
+
+TEST_F(FormPlacementTest, ASessionEndWritesAsACloseDoes) {
+    auto form = ShownForm();
+    // Qt offers no way to make the session manager that the signal carries; the components
+    // do not look at it.
+    const QMetaObject& meta = QGuiApplication::staticMetaObject;
+    const int signal = meta.indexOfSignal("commitDataRequest(QSessionManager&)");
+    ASSERT_GE(signal, 0);
+    void* arguments[] = {nullptr, nullptr};
+    QMetaObject::activate(qApp, &meta, signal - meta.methodOffset(), arguments);
+
+    EXPECT_EQ(SectionText(ReadWholeFile(ini_), "other"),
+              Record("other", "1", LayoutNormPos().c_str(), "0"));
+    EXPECT_EQ(SectionText(ReadWholeFile(ini_), "Placement"),
+              Record("Placement", "1", LayoutNormPos().c_str(), "0"));
+    EXPECT_LT(ReadWholeFile(ini_).find("[other]"), ReadWholeFile(ini_).find("[Placement]"));
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(FormPlacementTest, WithoutAnErrorHandlerAFailureIsThrown) {
     QWidget form;
-    TFormEvents events;
-    TFormPlacement placement(&form, events, ini_, "Tintorel.ini");
-    events.OnShow();
+    TFormPlacement placement(&form, ini_, "Tintorel.ini");
     fs::create_directory(ini_);
-    bool canClose = true;
-    EXPECT_THROW(events.OnCloseQuery(canClose), PlacementWriteError);
+    EXPECT_THROW(placement.SaveFormPlacement(), PlacementWriteError);
 }
 
 struct IntegerCase {

@@ -1,17 +1,14 @@
 #pragma once
-// A form wired as the program's main window wires itself: its layout's outer geometry, the
-// storage then the placement component, and the show, close and destroy hooks.
+// A form as the program's main window sets itself up: its layout's outer geometry, then the
+// storage and the placement component, which attach themselves.
 
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QCloseEvent>
-#include <QShowEvent>
 #include <QWidget>
 
-#include "platform/form_events.h"
 #include "platform/form_placement.h"
 #include "platform/window_frame.h"
 
@@ -25,40 +22,19 @@ public:
                 errors->push_back(std::string(section) + ": " + e.what());
             };
         };
-        storage_ = std::make_unique<TFormStorage>(this, events_, iniFile, "Tintorel.ini", "other",
+        storage_ = std::make_unique<TFormStorage>(this, iniFile, "Tintorel.ini", "other",
                                                   reporter("other"));
-        placement_ = std::make_unique<TFormPlacement>(this, events_, iniFile, "Tintorel.ini",
-                                                      "Placement", reporter("Placement"));
+        placement_ = std::make_unique<TFormPlacement>(this, iniFile, "Tintorel.ini", "Placement",
+                                                      reporter("Placement"));
     }
-    ~PlacementTestForm() override {
-        hide();
-        if (events_.OnDestroy) {
-            events_.OnDestroy();
-        }
-    }
+    ~PlacementTestForm() override { hide(); }
     PlacementTestForm(const PlacementTestForm&) = delete;
     PlacementTestForm& operator=(const PlacementTestForm&) = delete;
 
     TFormStorage& Storage() { return *storage_; }
     TFormPlacement& Placement() { return *placement_; }
 
-protected:
-    void showEvent(QShowEvent* event) override {
-        if (!event->spontaneous() && events_.OnShow) {
-            events_.OnShow();
-        }
-        QWidget::showEvent(event);
-    }
-    void closeEvent(QCloseEvent* event) override {
-        bool canClose = true;
-        if (events_.OnCloseQuery) {
-            events_.OnCloseQuery(canClose);
-        }
-        event->setAccepted(canClose);
-    }
-
 private:
-    TFormEvents events_;
     std::unique_ptr<TFormStorage> storage_;
-    std::unique_ptr<TFormPlacement> placement_;
+    std::unique_ptr<TFormPlacement> placement_;  // after storage_: it goes first
 };

@@ -2,72 +2,62 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <set>
 #include <vector>
 
+#include "core/color_editor.h"
 #include "core/errors.h"
+#include "image/background_image.h"
+#include "image/image_fixtures.h"
+#include "support/expect_failure.h"
 #include "support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using tintorel_test::ExpectFailure;
 using tintorel_test::ReadWholeFile;
 using tintorel_test::TempDir;
 using tintorel_test::WriteWholeFile;
 
-// The main window as the commands see it: clamping sliders, one current target, the stored
-// colours and the image state, and a log of the calls.
-class FakeHost : public SchemeHost {
+// A window as the commands see it: the real colour editor and background image, dialogs that
+// answer from a script, and a log of the targets selected, the refreshes and the image calls.
+class FakeWindow : public SchemeHost, public BackgroundImageHost {
 public:
-    std::array<int, 3> sliders{255, 255, 255};
-    TColorTarget current = ctBackground;
-    TColorScheme stored;
-    bool imageSet = false;
-    std::string imagePath;
-    std::set<std::string> unreadableImages;  // LoadBackgroundImage fails for these
+    FakeWindow() {
+        editor.SetTargetListener(
+            [this](TColorTarget t) { calls.push_back("select " + std::to_string(t)); });
+    }
+
+    TColorEditor editor;
+    TBackgroundImage image{editor, *this};
+    TSchemeCommands commands{editor, image, *this};
     std::string saveName;
     std::deque<std::optional<std::string>> saveAnswers, openAnswers;
     std::vector<std::string> calls;
 
-    TColorScheme& StoredColors() override { return stored; }
-    bool BackgroundImageSet() const override { return imageSet; }
-    std::string BackgroundImagePath() const override { return imagePath; }
-    void StoreWorkingColor() override {
-        calls.push_back("StoreWorkingColor");
-        stored[current] = {sliders[0], sliders[1], sliders[2]};
+    void SetWorking(int r, int g, int b) {
+        editor.SetChannel(TChannel::Red, r);
+        editor.SetChannel(TChannel::Green, g);
+        editor.SetChannel(TChannel::Blue, b);
     }
-    void LoadWorkingColor() override {
-        calls.push_back("LoadWorkingColor");
-        const TStoredColor& c = stored[current];
-        sliders = {std::clamp(c.Red, 0, 255), std::clamp(c.Green, 0, 255),
-                   std::clamp(c.Blue, 0, 255)};
+    std::array<int, 3> Working() const {
+        return {editor.Channel(TChannel::Red), editor.Channel(TChannel::Green),
+                editor.Channel(TChannel::Blue)};
     }
-    void SelectTarget(TColorTarget target) override {
-        calls.push_back("SelectTarget " + std::to_string(target));
-        StoreWorkingColor();
-        current = target;
-        LoadWorkingColor();
+    int CallCount(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
     }
-    void RefreshColors() override { calls.push_back("RefreshColors"); }
-    void LoadBackgroundImage(const std::string& path) override {
-        calls.push_back("LoadBackgroundImage " + path);
-        imagePath = path;
-        if (unreadableImages.count(path) != 0) {
-            throw EInOutError("File not found", 2);
-        }
-        imageSet = true;
-    }
-    void ClearBackgroundImage() override {
-        calls.push_back("ClearBackgroundImage");
-        imageSet = false;
-    }
+
+    void RefreshColors() override { calls.push_back("refresh"); }
     std::string SaveDialogFileName() const override { return saveName; }
     std::optional<std::string> ExecuteSaveDialog() override {
-        calls.push_back("ExecuteSaveDialog");
+        calls.push_back("save dialog");
         auto answer = Next(saveAnswers);
         if (answer) {
             saveName = *answer;
@@ -75,13 +65,19 @@ public:
         return answer;
     }
     std::optional<std::string> ExecuteOpenDialog() override {
-        calls.push_back("ExecuteOpenDialog");
+        calls.push_back("open dialog");
         return Next(openAnswers);
     }
-
-    int CallCount(const std::string& call) const {
-        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    void SetFillVisible(bool visible) override {
+        calls.push_back(visible ? "show fill" : "hide fill");
     }
+    void SetWallpaperBitmap(const QImage& bitmap) override {
+        calls.push_back("wallpaper " + std::to_string(bitmap.width()) + "x" +
+                        std::to_string(bitmap.height()));
+    }
+    void ShowMessage(const std::string& text) override { calls.push_back("message " + text); }
+    std::optional<std::string> ExecuteOpenImgDialog(const std::string&) override { return {}; }
+    void SetBusy(bool) override {}
 
 private:
     static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
@@ -115,156 +111,152 @@ TColorScheme SchemeOf(const std::array<TStoredColor, 5>& colors) {
 }
 
 TEST(SaveColors, SaveAsCancelledDoesNothing) {
-    FakeHost host;
-    SaveColorsAs(host);
-    EXPECT_EQ(host.calls, std::vector<std::string>{"ExecuteSaveDialog"});
+    FakeWindow w;
+    w.commands.SaveColorsAs();
+    EXPECT_EQ(w.calls, std::vector<std::string>{"save dialog"});
 }
 
 TEST(SaveColors, StoresTheWorkingColorBeforeWriting) {
     TempDir dir;
-    FakeHost host;
-    host.current = ctText;
-    host.sliders = {1, 2, 3};
-    host.imageSet = true;
-    host.imagePath = "/pics/bg.gif";
-    host.saveAnswers = {dir.File("a.tnr")};
-    SaveColorsAs(host);
-    EXPECT_EQ(ReadWholeFile(dir.File("a.tnr")),
-              SchemeText({TStoredColor{}, {1, 2, 3}, {}, {}, {}}, "true\r\n/pics/bg.gif"));
+    FakeWindow w;
+    w.editor.SelectTarget(ctText);
+    w.SetWorking(1, 2, 3);
+    w.image.BackgroundImageSet = true;
+    w.image.BackgroundImagePath = "/pics/bg.gif";
+    w.saveAnswers = {dir.File("a.tnr")};
+    w.commands.SaveColorsAs();
+    EXPECT_EQ(
+        ReadWholeFile(dir.File("a.tnr")),
+        SchemeText({TStoredColor{255, 255, 255}, {1, 2, 3}, {}, {}, {}}, "true\r\n/pics/bg.gif"));
 }
 
 TEST(SaveColors, WritesWithoutADialogOnceSaveAsHasNamedTheFile) {
     TempDir dir;
-    FakeHost host;
-    SaveColors(host);  // no name yet: asks, and the user cancels
-    EXPECT_EQ(host.CallCount("ExecuteSaveDialog"), 1);
+    FakeWindow w;
+    w.commands.SaveColors();  // no name yet: asks, and the user cancels
+    EXPECT_EQ(w.CallCount("save dialog"), 1);
     EXPECT_FALSE(fs::exists(dir.File("a.tnr")));
 
-    host.saveAnswers = {dir.File("a.tnr")};
-    SaveColorsAs(host);
-    host.sliders = {9, 9, 9};
-    SaveColors(host);
-    EXPECT_EQ(host.CallCount("ExecuteSaveDialog"), 2);
+    w.saveAnswers = {dir.File("a.tnr")};
+    w.commands.SaveColorsAs();
+    w.SetWorking(9, 9, 9);
+    w.commands.SaveColors();
+    EXPECT_EQ(w.CallCount("save dialog"), 2);
     EXPECT_EQ(ReadWholeFile(dir.File("a.tnr")), SchemeText({TStoredColor{9, 9, 9}}, "false\r\n"));
 }
 
 TEST(SaveColors, AfterOnlyALoadAsksForAName) {
     TempDir dir;
     WriteWholeFile(dir.File("in.tnr"), SchemeText(kFileColors, "false\r\n"));
-    FakeHost host;
-    host.openAnswers = {dir.File("in.tnr")};
-    LoadColors(host);
-    host.saveAnswers = {dir.File("out.tnr")};
-    SaveColors(host);
-    EXPECT_EQ(host.CallCount("ExecuteSaveDialog"), 1);
+    FakeWindow w;
+    w.openAnswers = {dir.File("in.tnr")};
+    w.commands.LoadColors();
+    w.saveAnswers = {dir.File("out.tnr")};
+    w.commands.SaveColors();
+    EXPECT_EQ(w.CallCount("save dialog"), 1);
     EXPECT_EQ(ReadWholeFile(dir.File("out.tnr")), ReadWholeFile(dir.File("in.tnr")));
 }
 
 TEST(SaveColors, AFileThatCannotBeCreatedFailsAfterStoringTheWorkingColor) {
     TempDir dir;
     fs::create_directory(dir.File("folder.tnr"));
-    FakeHost host;
-    host.sliders = {7, 8, 9};
-    host.saveAnswers = {dir.File("folder.tnr")};
-    try {
-        SaveColorsAs(host);
-        FAIL() << "no failure";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.what(), "Cannot create file " + dir.File("folder.tnr"));
-    }
-    EXPECT_EQ(host.stored[ctBackground], (TStoredColor{7, 8, 9}));
+    FakeWindow w;
+    w.SetWorking(7, 8, 9);
+    w.saveAnswers = {dir.File("folder.tnr")};
+    ExpectFailure<EFCreateError>([&] { w.commands.SaveColorsAs(); },
+                                 "Cannot create file " + dir.File("folder.tnr"));
+    EXPECT_EQ(w.editor.StoredColors()[ctBackground], (TStoredColor{7, 8, 9}));
     EXPECT_TRUE(fs::is_directory(dir.File("folder.tnr")));
 }
 
 TEST(SaveColors, AFailedSaveLeavesTheOldFileIntact) {
     TempDir dir;
-    FakeHost host;
-    host.saveAnswers = {dir.File("a.tnr")};
-    SaveColorsAs(host);
+    FakeWindow w;
+    w.saveAnswers = {dir.File("a.tnr")};
+    w.commands.SaveColorsAs();
     const std::string before = ReadWholeFile(dir.File("a.tnr"));
-    host.sliders = {1, 1, 1};
-    host.imageSet = true;
-    host.imagePath = "/pics/line\nbreak.gif";
-    EXPECT_THROW(SaveColors(host), Exception);
+    w.SetWorking(1, 1, 1);
+    w.image.BackgroundImageSet = true;
+    w.image.BackgroundImagePath = "/pics/line\nbreak.gif";
+    EXPECT_THROW(w.commands.SaveColors(), Exception);
     EXPECT_EQ(ReadWholeFile(dir.File("a.tnr")), before);
 }
 
 TEST(LoadColors, CancelledDoesNothing) {
-    FakeHost host;
-    LoadColors(host);
-    EXPECT_EQ(host.calls, std::vector<std::string>{"ExecuteOpenDialog"});
+    FakeWindow w;
+    w.commands.LoadColors();
+    EXPECT_EQ(w.calls, std::vector<std::string>{"open dialog"});
 }
 
 TEST(LoadColors, ShowsEveryTargetAndEndsOnTheBackground) {
     TempDir dir;
     WriteWholeFile(dir.File("in.tnr"), SchemeText(kFileColors, "false\r\n"));
-    FakeHost host;
-    host.current = ctVisitedLink;
-    host.imageSet = true;
-    host.imagePath = "/kept.gif";
-    host.openAnswers = {dir.File("in.tnr")};
-    LoadColors(host);
+    FakeWindow w;
+    w.editor.SelectTarget(ctVisitedLink);
+    w.image.BackgroundImageSet = true;
+    w.image.BackgroundImagePath = "/kept.gif";
+    w.openAnswers = {dir.File("in.tnr")};
+    w.calls.clear();
+    w.commands.LoadColors();
 
-    std::vector<std::string> expected = {"ExecuteOpenDialog", "ClearBackgroundImage",
-                                         "LoadWorkingColor"};
-    for (const char* target : {"1", "2", "3", "4", "0"}) {
-        expected.insert(expected.end(), {std::string("SelectTarget ") + target, "StoreWorkingColor",
-                                         "LoadWorkingColor"});
-    }
-    expected.push_back("RefreshColors");
-    EXPECT_EQ(host.calls, expected);
-    EXPECT_EQ(host.current, ctBackground);
-    EXPECT_EQ(host.stored, SchemeOf(kFileColors));
-    EXPECT_EQ(host.sliders, (std::array<int, 3>{10, 20, 30}));
-    EXPECT_FALSE(host.imageSet);
-    EXPECT_EQ(host.imagePath, "/kept.gif");
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"open dialog", "show fill", "select 1", "select 2",
+                                                 "select 3", "select 4", "select 0", "refresh"}));
+    EXPECT_EQ(w.editor.CurrentTarget(), ctBackground);
+    EXPECT_EQ(w.editor.StoredColors(), SchemeOf(kFileColors));
+    EXPECT_EQ(w.Working(), (std::array<int, 3>{10, 20, 30}));
+    EXPECT_FALSE(w.image.BackgroundImageSet);
+    EXPECT_EQ(w.image.BackgroundImagePath, "/kept.gif");
 }
 
-TEST(LoadColors, ClampsEveryChannelThroughTheSliders) {
+TEST(LoadColors, ClampsEveryChannelOnItsWayThroughTheWorkingColor) {
     TempDir dir;
     std::array<TStoredColor, 5> colors = kFileColors;
     colors[ctBackground] = {300, -5, 128};
     colors[ctActiveLink] = {-5, 300, 2147483647};
     WriteWholeFile(dir.File("in.tnr"), SchemeText(colors, "false\r\n"));
-    FakeHost host;
-    host.openAnswers = {dir.File("in.tnr")};
-    LoadColors(host);
+    FakeWindow w;
+    w.openAnswers = {dir.File("in.tnr")};
+    w.commands.LoadColors();
 
     std::array<TStoredColor, 5> clamped = kFileColors;
     clamped[ctBackground] = {255, 0, 128};
     clamped[ctActiveLink] = {0, 255, 255};
-    EXPECT_EQ(host.stored, SchemeOf(clamped));
-    EXPECT_EQ(host.sliders, (std::array<int, 3>{255, 0, 128}));
+    EXPECT_EQ(w.editor.StoredColors(), SchemeOf(clamped));
+    EXPECT_EQ(w.Working(), (std::array<int, 3>{255, 0, 128}));
 
-    host.saveAnswers = {dir.File("out.tnr")};
-    SaveColors(host);
+    w.saveAnswers = {dir.File("out.tnr")};
+    w.commands.SaveColors();
     EXPECT_EQ(ReadWholeFile(dir.File("out.tnr")), SchemeText(clamped, "false\r\n"));
 }
 
 TEST(LoadColors, LoadsTheImageOfLine17OnlyForAnExactTrue) {
-    const struct {
-        const char* tail;
-        const char* call;
-        bool imageSet;
-    } cases[] = {
-        {"true\r\n/pics/bg.gif", "LoadBackgroundImage /pics/bg.gif", true},
-        {"true\n/pics/bg.gif\nignored", "LoadBackgroundImage /pics/bg.gif", true},
-        {"true\r\n", "LoadBackgroundImage ", true},  // empty line 17: an empty path
-        {"true", "LoadBackgroundImage ", true},      // missing line 17 alike
-        {"True\r\n/pics/bg.gif", "ClearBackgroundImage", false},
-        {"TRUE\r\n/pics/bg.gif", "ClearBackgroundImage", false},
-        {"false\r\n", "ClearBackgroundImage", false},
-    };
     TempDir dir;
+    const std::string gif = dir.Write("bg.gif", image_test::TinyGif());
+    const struct {
+        std::string tail;
+        std::string call;
+        bool imageSet;
+        std::string path;
+    } cases[] = {
+        {"true\r\n" + gif, "wallpaper 2x2", true, gif},
+        {"true\n" + gif + "\nignored", "wallpaper 2x2", true, gif},
+        // An empty or missing line 17 is an empty path: no file, no known type.
+        {"true\r\n", "message Cannot read file type", true, ""},
+        {"true", "message Cannot read file type", true, ""},
+        {"True\r\n" + gif, "show fill", false, "/old.gif"},
+        {"TRUE\r\n" + gif, "show fill", false, "/old.gif"},
+        {"false\r\n", "show fill", false, "/old.gif"},
+    };
     for (const auto& c : cases) {
         WriteWholeFile(dir.File("in.tnr"), SchemeText(kFileColors, c.tail));
-        FakeHost host;
-        host.imagePath = "/old.gif";
-        host.openAnswers = {dir.File("in.tnr")};
-        LoadColors(host);
-        EXPECT_EQ(host.calls.at(1), c.call) << c.tail;
-        EXPECT_EQ(host.imageSet, c.imageSet) << c.tail;
-        EXPECT_EQ(host.CallCount("RefreshColors"), 1) << c.tail;
+        FakeWindow w;
+        w.image.BackgroundImagePath = "/old.gif";
+        w.openAnswers = {dir.File("in.tnr")};
+        w.commands.LoadColors();
+        EXPECT_EQ(w.calls.at(1), c.call) << c.tail;
+        EXPECT_EQ(w.image.BackgroundImageSet, c.imageSet) << c.tail;
+        EXPECT_EQ(w.image.BackgroundImagePath, c.path) << c.tail;
+        EXPECT_EQ(w.CallCount("refresh"), 1) << c.tail;
     }
 }
 
@@ -273,54 +265,48 @@ TEST(LoadColors, ABadLineStopsWithTheEarlierChannelsRead) {
     std::string text = SchemeText(kFileColors, "false\r\n");
     text.replace(text.find("40\r\n"), 2, "1e3");  // line 2, red of the text colour
     WriteWholeFile(dir.File("in.tnr"), text);
-    FakeHost host;
-    host.current = ctNewLink;
-    host.sliders = {5, 6, 7};
-    host.imageSet = true;
-    host.openAnswers = {dir.File("in.tnr")};
-    try {
-        LoadColors(host);
-        FAIL() << "no failure";
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'1e3' is not a valid integer value");
-    }
-    TColorScheme expected;
+    FakeWindow w;
+    w.editor.SelectTarget(ctNewLink);
+    w.SetWorking(5, 6, 7);
+    w.image.BackgroundImageSet = true;
+    const TColorScheme before = w.editor.StoredColors();
+    w.openAnswers = {dir.File("in.tnr")};
+    w.calls.clear();
+    ExpectFailure<EConvertError>([&] { w.commands.LoadColors(); },
+                                 "'1e3' is not a valid integer value");
+    TColorScheme expected = before;
     expected[ctBackground].Red = 10;
-    EXPECT_EQ(host.stored, expected);
-    EXPECT_EQ(host.current, ctNewLink);
-    EXPECT_EQ(host.sliders, (std::array<int, 3>{5, 6, 7}));
-    EXPECT_TRUE(host.imageSet);
-    EXPECT_EQ(host.calls, std::vector<std::string>{"ExecuteOpenDialog"});
+    EXPECT_EQ(w.editor.StoredColors(), expected);
+    EXPECT_EQ(w.editor.CurrentTarget(), ctNewLink);
+    EXPECT_EQ(w.Working(), (std::array<int, 3>{5, 6, 7}));
+    EXPECT_TRUE(w.image.BackgroundImageSet);
+    EXPECT_EQ(w.calls, std::vector<std::string>{"open dialog"});
 }
 
 TEST(LoadColors, AnImageFailureKeepsTheColorsReadAndThePath) {
     TempDir dir;
     std::array<TStoredColor, 5> colors = kFileColors;
     colors[ctText] = {300, 0, 0};
-    WriteWholeFile(dir.File("in.tnr"), SchemeText(colors, "true\r\n/missing.gif"));
-    FakeHost host;
-    host.unreadableImages = {"/missing.gif"};
-    host.openAnswers = {dir.File("in.tnr")};
-    EXPECT_THROW(LoadColors(host), EInOutError);
-    EXPECT_EQ(host.stored, SchemeOf(colors));  // not yet clamped: the walk never ran
-    EXPECT_EQ(host.imagePath, "/missing.gif");
-    EXPECT_FALSE(host.imageSet);
-    EXPECT_EQ(host.sliders, (std::array<int, 3>{255, 255, 255}));
-    EXPECT_EQ(host.CallCount("RefreshColors"), 0);
+    const std::string missing = dir.File("missing.gif");
+    WriteWholeFile(dir.File("in.tnr"), SchemeText(colors, "true\r\n" + missing));
+    FakeWindow w;
+    w.openAnswers = {dir.File("in.tnr")};
+    ExpectFailure<EInOutError>([&] { w.commands.LoadColors(); }, "File not found");
+    EXPECT_EQ(w.editor.StoredColors(), SchemeOf(colors));  // not yet clamped: the walk never ran
+    EXPECT_EQ(w.image.BackgroundImagePath, missing);
+    EXPECT_FALSE(w.image.BackgroundImageSet);
+    EXPECT_EQ(w.Working(), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(w.CallCount("refresh"), 0);
 }
 
 TEST(LoadColors, AFileThatCannotBeOpenedChangesNothing) {
     TempDir dir;
-    FakeHost host;
-    host.openAnswers = {dir.File("missing.tnr")};
-    try {
-        LoadColors(host);
-        FAIL() << "no failure";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.what(), "Cannot open file " + dir.File("missing.tnr"));
-    }
-    EXPECT_EQ(host.stored, TColorScheme{});
-    EXPECT_EQ(host.calls, std::vector<std::string>{"ExecuteOpenDialog"});
+    FakeWindow w;
+    w.openAnswers = {dir.File("missing.tnr")};
+    ExpectFailure<EFOpenError>([&] { w.commands.LoadColors(); },
+                               "Cannot open file " + dir.File("missing.tnr"));
+    EXPECT_EQ(w.editor.StoredColors(), TColorScheme{});
+    EXPECT_EQ(w.calls, std::vector<std::string>{"open dialog"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include <gtest/gtest.h>
@@ -16,13 +17,16 @@ template <typename E, typename Call>
 std::string ExpectFailure(Call&& call, std::string_view message) {
     try {
         call();
-    } catch (const E& e) {
+    } catch (const std::exception& e) {
+        if constexpr (!std::is_same_v<E, std::exception>) {
+            if (dynamic_cast<const E*>(&e) == nullptr) {
+                ADD_FAILURE() << "expected " << typeid(E).name() << " \"" << message << "\", got "
+                              << typeid(e).name() << " \"" << e.what() << "\"";
+                return {};
+            }
+        }
         EXPECT_EQ(std::string_view(e.what()), message);
         return e.what();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "expected " << typeid(E).name() << " \"" << message << "\", got "
-                      << typeid(e).name() << " \"" << e.what() << "\"";
-        return {};
     }
     ADD_FAILURE() << "expected " << typeid(E).name() << " \"" << message << "\", got no failure";
     return {};

@@ -12,24 +12,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "platform/channel_slider.h"
-
 namespace {
-
-// Three channel sliders whose change signals stand in for the window's refresh, which shows
-// the working colour in the hex field.
-struct Channels {
-    Channels() {
-        for (TRxSlider* s : {&red, &green, &blue}) {
-            QObject::connect(s, &TRxSlider::changed, [this] { refreshes.push_back(Hex()); });
-        }
-    }
-    QString Hex() const {
-        return QString::asprintf("#%02X%02X%02X", red.value(), green.value(), blue.value());
-    }
-    TRxSlider red, green, blue;
-    std::vector<QString> refreshes;
-};
 
 std::uint32_t ColorValue(const QColor& c) {
     return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
@@ -44,25 +27,6 @@ std::vector<std::uint32_t> QtCustomColors() {
 }
 
 const std::vector<std::uint32_t> kNoCustomColors(16, TColorDialog::kUndefinedCustomColor);
-
-TEST(ApplyPickedColor, SetsBlueGreenRedRefreshingOnlyOnAChange) {
-    struct Case {
-        std::uint32_t color;
-        std::vector<QString> refreshes;  // from white, the hex field after each
-    };
-    const Case cases[] = {
-        {0xFF8000, {"#FF80FF", "#0080FF"}},  // red 0, green 128, blue 255
-        {0xFFFFFF, {}},
-        {0x000000, {"#FFFF00", "#FF0000", "#000000"}},
-        {0x123456, {"#FFFF12", "#FF3412", "#563412"}},
-        {0xAB00FFFF, {"#FFFF00"}},  // the top byte is no channel
-    };
-    for (const Case& c : cases) {
-        Channels ch;
-        ApplyPickedColor(c.color, ch.red, ch.green, ch.blue);
-        EXPECT_EQ(ch.refreshes, c.refreshes) << std::hex << c.color;
-    }
-}
 
 class ColorPicker : public ::testing::Test {
 protected:

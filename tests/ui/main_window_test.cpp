@@ -6,15 +6,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include "shell/error_box.h"
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
 #include "platform/shape.h"
+#include "shell/error_box.h"
 #include "support/temp_files.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/preview_area.h"
@@ -35,21 +39,38 @@ protected:
         SetMessageBoxHook({});
     }
 
+    template <typename W = QWidget>
+    W* Control(const char* name) const {
+        W* widget = form->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QAction* Action(const char* name) const { return Control<QAction>(name); }
+    TRxSlider* Slider(const char* name) const { return Control<TRxSlider>(name); }
+    QLabel* Label(const char* name) const { return Control<QLabel>(name); }
+    TSpeedButton* Button(const char* name) const { return Control<TSpeedButton>(name); }
+    QLineEdit* HexField() const { return Control<QLineEdit>("Edit2"); }
+    QPlainTextEdit* TagBox() const { return Control<QPlainTextEdit>("bodytag"); }
+    TPreviewArea* Preview() const { return Control<TPreviewArea>("Panel2"); }
+    QWidget* Surface() const { return form->findChild<QScrollArea*>()->widget(); }
+    const TColorEditor& Editor() const { return form->ColorEditor(); }
+
     std::array<int, 3> Working() const {
-        return {form->red_slider->value(), form->green_slider->value(), form->blue_slider->value()};
+        return {Slider("red_slider")->value(), Slider("green_slider")->value(),
+                Slider("blue_slider")->value()};
     }
     void SetWorking(int r, int g, int b) {
-        form->red_slider->setValue(r);
-        form->green_slider->setValue(g);
-        form->blue_slider->setValue(b);
+        Slider("red_slider")->setValue(r);
+        Slider("green_slider")->setValue(g);
+        Slider("blue_slider")->setValue(b);
     }
     int TakeRefreshes() {
         const int n = static_cast<int>(refreshes->count());
         refreshes->clear();
         return n;
     }
-    QString Tag() const { return form->bodytag->toPlainText(); }
-    std::string Hint() const { return form->Label13->text().toStdString(); }
+    QString Tag() const { return TagBox()->toPlainText(); }
+    std::string Hint() const { return Label("Label13")->text().toStdString(); }
 
     std::vector<MessageBoxRecord> boxes;
     std::unique_ptr<TForm1> form;
@@ -57,13 +78,13 @@ protected:
 };
 
 TEST_F(MainWindowTest, StartsOnTheBackgroundTargetWithWhiteStoredAndNoRefresh) {
-    EXPECT_EQ(form->CurrentTarget(), ctBackground);
-    EXPECT_TRUE(form->BGColorCheck->isChecked());
-    EXPECT_EQ(form->StoredColors()[ctBackground], (TStoredColor{255, 255, 255}));
-    EXPECT_EQ(form->StoredColors()[ctText], (TStoredColor{0, 0, 0}));
+    EXPECT_EQ(Editor().CurrentTarget(), ctBackground);
+    EXPECT_TRUE(Action("BGColorCheck")->isChecked());
+    EXPECT_EQ(Editor().StoredColors()[ctBackground], (TStoredColor{255, 255, 255}));
+    EXPECT_EQ(Editor().StoredColors()[ctText], (TStoredColor{0, 0, 0}));
     EXPECT_EQ(Working(), (std::array{255, 255, 255}));
     EXPECT_EQ(TakeRefreshes(), 0);
-    EXPECT_EQ(form->Edit2->text(), "#FFFFFF");
+    EXPECT_EQ(HexField()->text(), "#FFFFFF");
     EXPECT_EQ(Tag(),
               "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#000000\"  \n"
               "VLINK=\"#000000\"  ALINK=\"#000000\">");
@@ -72,50 +93,49 @@ TEST_F(MainWindowTest, StartsOnTheBackgroundTargetWithWhiteStoredAndNoRefresh) {
 
 TEST_F(MainWindowTest, SelectingTargetsMovesTheSlidersAndRefreshesOncePerChangedChannel) {
     struct Step {
-        QAction* TForm1::*item;
+        const char* item;
         int refreshes;
         std::array<int, 3> working;
     };
     const Step steps[] = {
-        {&TForm1::TextColorcheck, 3, {0, 0, 0}},
-        {&TForm1::TextColorcheck, 0, {0, 0, 0}},     // the current one again
-        {&TForm1::NewLinkColorCheck, 0, {0, 0, 0}},  // equal stored colours
-        {&TForm1::BGColorCheck, 3, {255, 255, 255}},
+        {"TextColorcheck", 3, {0, 0, 0}},
+        {"TextColorcheck", 0, {0, 0, 0}},     // the current one again
+        {"NewLinkColorCheck", 0, {0, 0, 0}},  // equal stored colours
+        {"BGColorCheck", 3, {255, 255, 255}},
     };
     for (const auto& step : steps) {
-        (form.get()->*step.item)->trigger();
-        EXPECT_EQ(TakeRefreshes(), step.refreshes)
-            << (form.get()->*step.item)->text().toStdString();
+        Action(step.item)->trigger();
+        EXPECT_EQ(TakeRefreshes(), step.refreshes) << step.item;
         EXPECT_EQ(Working(), step.working);
-        EXPECT_TRUE((form.get()->*step.item)->isChecked());
+        EXPECT_TRUE(Action(step.item)->isChecked());
     }
-    EXPECT_EQ(form->Panel2->Label9()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(Preview()->Label9()->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 TEST_F(MainWindowTest, TheLeftTargetKeepsTheMovedColour) {
-    form->TextColorcheck->trigger();
+    Action("TextColorcheck")->trigger();
     SetWorking(10, 20, 30);
-    form->BGColorCheck->trigger();
-    EXPECT_EQ(form->StoredColors()[ctText], (TStoredColor{10, 20, 30}));
-    form->TextColorcheck->trigger();
+    Action("BGColorCheck")->trigger();
+    EXPECT_EQ(Editor().StoredColors()[ctText], (TStoredColor{10, 20, 30}));
+    Action("TextColorcheck")->trigger();
     EXPECT_EQ(Working(), (std::array{10, 20, 30}));
 }
 
 TEST_F(MainWindowTest, RefreshWritesReadOutsHexFieldAndTag) {
-    form->red_slider->setValue(254);
+    Slider("red_slider")->setValue(254);
     EXPECT_EQ(TakeRefreshes(), 1);
-    EXPECT_EQ(form->Label1->text(), "254");
-    EXPECT_EQ(form->Label4->text(), "FE");
-    EXPECT_EQ(form->Edit2->text(), "#FEFFFF");
+    EXPECT_EQ(Label("Label1")->text(), "254");
+    EXPECT_EQ(Label("Label4")->text(), "FE");
+    EXPECT_EQ(HexField()->text(), "#FEFFFF");
     EXPECT_EQ(
         Tag(),
         R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
 
     // Typing into the boxes lasts only until the next refresh.
-    form->Edit2->setText("junk");
-    form->bodytag->setPlainText("junk");
-    form->TextColorcheck->trigger();
-    EXPECT_EQ(form->Edit2->text(), "#000000");
+    HexField()->setText("junk");
+    TagBox()->setPlainText("junk");
+    Action("TextColorcheck")->trigger();
+    EXPECT_EQ(HexField()->text(), "#000000");
     EXPECT_EQ(
         Tag(),
         R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
@@ -124,71 +144,71 @@ TEST_F(MainWindowTest, RefreshWritesReadOutsHexFieldAndTag) {
 TEST_F(MainWindowTest, NudgesStepByFourAndStopAtTheClamps) {
     struct Case {
         std::array<int, 3> from;
-        void (TForm1::*nudge)();
+        const char* button;
         std::array<int, 3> to;
         int refreshes;
     };
     const Case cases[] = {
-        {{250, 100, 0}, &TForm1::RxSpeedButton1Click, {254, 104, 4}, 3},
-        {{254, 104, 4}, &TForm1::RxSpeedButton1Click, {255, 108, 8}, 3},
-        {{255, 255, 255}, &TForm1::RxSpeedButton1Click, {255, 255, 255}, 0},
-        {{2, 3, 200}, &TForm1::RxSpeedButton2Click, {0, 0, 196}, 3},
-        {{0, 0, 0}, &TForm1::RxSpeedButton2Click, {0, 0, 0}, 0},
+        {{250, 100, 0}, "RxSpeedButton1", {254, 104, 4}, 3},
+        {{254, 104, 4}, "RxSpeedButton1", {255, 108, 8}, 3},
+        {{255, 255, 255}, "RxSpeedButton1", {255, 255, 255}, 0},
+        {{2, 3, 200}, "RxSpeedButton2", {0, 0, 196}, 3},
+        {{0, 0, 0}, "RxSpeedButton2", {0, 0, 0}, 0},
     };
     for (const auto& c : cases) {
         SetWorking(c.from[0], c.from[1], c.from[2]);
         TakeRefreshes();
-        (form.get()->*c.nudge)();
+        QTest::mouseClick(Control<TRxSpeedButton>(c.button), Qt::LeftButton);
         EXPECT_EQ(Working(), c.to);
         EXPECT_EQ(TakeRefreshes(), c.refreshes);
     }
-    EXPECT_EQ(form->StoredColors()[ctBackground], (TStoredColor{255, 255, 255}));
+    EXPECT_EQ(Editor().StoredColors()[ctBackground], (TStoredColor{255, 255, 255}));
 }
 
 TEST_F(MainWindowTest, CopyBodyTagCopiesTheWholeBoxAndLeavesTheCaretAtTheStart) {
-    form->CopyBodyTag1->trigger();
+    Action("CopyBodyTag1")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), Tag());
     EXPECT_TRUE(QApplication::clipboard()->text().contains('\n'));
 
-    form->green_slider->setValue(0);
-    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    Slider("green_slider")->setValue(0);
+    QTest::mouseClick(Button("SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(
         QApplication::clipboard()->text(),
         R"(<BODY BGCOLOR="#FF00FF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
-    EXPECT_EQ(form->bodytag->textCursor().position(), 0);
-    EXPECT_FALSE(form->bodytag->textCursor().hasSelection());
+    EXPECT_EQ(TagBox()->textCursor().position(), 0);
+    EXPECT_FALSE(TagBox()->textCursor().hasSelection());
 }
 
 TEST_F(MainWindowTest, CopyLeavesTheHexFieldSelectionOnTheClipboard) {
-    form->bodytag->selectAll();
-    form->Edit2->setSelection(1, 2);
-    form->Copy1->trigger();
+    TagBox()->selectAll();
+    HexField()->setSelection(1, 2);
+    Action("Copy1")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "FF");
 }
 
 TEST_F(MainWindowTest, MenuShortcutsWinOverTheEditBoxes) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QSignalSpy copy(form->Copy1, &QAction::triggered);
-    QSignalSpy tag(form->CopyBodyTag1, &QAction::triggered);
-    QSignalSpy exit(form->Exit1, &QAction::triggered);
+    QSignalSpy copy(Action("Copy1"), &QAction::triggered);
+    QSignalSpy tag(Action("CopyBodyTag1"), &QAction::triggered);
+    QSignalSpy exit(Action("Exit1"), &QAction::triggered);
 
-    form->Edit2->setFocus();
-    form->Edit2->selectAll();
-    QTest::keyClick(form->Edit2, Qt::Key_C, Qt::ControlModifier);
+    HexField()->setFocus();
+    HexField()->selectAll();
+    QTest::keyClick(HexField(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copy.count(), 1);
-    QTest::keyClick(form->Edit2, Qt::Key_F2);
+    QTest::keyClick(HexField(), Qt::Key_F2);
     EXPECT_EQ(tag.count(), 1);
 
-    form->bodytag->setFocus();
-    QTest::keyClick(form->bodytag, Qt::Key_C, Qt::ControlModifier);
+    TagBox()->setFocus();
+    QTest::keyClick(TagBox(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copy.count(), 2);
 
-    form->Edit2->setFocus();
-    form->Edit2->selectAll();
-    QTest::keyClick(form->Edit2, Qt::Key_X, Qt::ControlModifier);
+    HexField()->setFocus();
+    HexField()->selectAll();
+    QTest::keyClick(HexField(), Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(exit.count(), 1);
-    EXPECT_EQ(form->Edit2->text(), "#FFFFFF");  // not cut
+    EXPECT_EQ(HexField()->text(), "#FFFFFF");  // not cut
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -197,36 +217,36 @@ TEST_F(MainWindowTest, HintLineFollowsTheListedControlsOnly) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     auto moveOver = [](QWidget* w, QPoint at) { QTest::mouseMove(w, at); };
 
-    moveOver(form->SpeedButton4, {10, 10});
+    moveOver(Button("SpeedButton4"), {10, 10});
     EXPECT_EQ(Hint(), "Click here to choose a background image");
-    moveOver(form->Label1, {5, 5});
+    moveOver(Label("Label1"), {5, 5});
     EXPECT_EQ(Hint(), "Click here to choose a background image");
-    moveOver(form->Surface, {275, 180});
+    moveOver(Surface(), {275, 180});
     EXPECT_EQ(Hint(), "");
-    moveOver(form->bodytag, {20, 20});
+    moveOver(TagBox(), {20, 20});
     EXPECT_EQ(Hint(), "Copy and paste this bodytag into your html document");
-    moveOver(form->Edit2, {5, 5});
+    moveOver(HexField(), {5, 5});
     EXPECT_EQ(Hint(), "Copy and paste this bodytag into your html document");
-    moveOver(form->RxSpeedButton2, {5, 20});
+    moveOver(Control<TRxSpeedButton>("RxSpeedButton2"), {5, 20});
     EXPECT_EQ(Hint(), "Click here to make the active color darker");
-    moveOver(form->Panel2->Label14(), {5, 5});
+    moveOver(Preview()->Label14(), {5, 5});
     EXPECT_EQ(Hint(), "Click here to make the active color darker");
-    moveOver(form->Panel2, {20, 100});
+    moveOver(Preview(), {20, 100});
     EXPECT_EQ(Hint(), "Preview area click to changes between the different text");
 }
 
 TEST_F(MainWindowTest, SampleClicksSelectTheirTarget) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QLabel* visited = form->Panel2->Label11();
+    QLabel* visited = Preview()->Label11();
     // Between "Visited" and "Link".
     const int gap = visited->fontMetrics().horizontalAdvance("Visited ") - 2;
     QTest::mouseClick(visited, Qt::LeftButton, {}, QPoint(gap, visited->height() / 2));
-    EXPECT_EQ(form->CurrentTarget(), ctVisitedLink);
-    EXPECT_TRUE(form->VisitedLinkColorCheck->isChecked());
+    EXPECT_EQ(Editor().CurrentTarget(), ctVisitedLink);
+    EXPECT_TRUE(Action("VisitedLinkColorCheck")->isChecked());
 
-    QTest::mouseClick(form->Panel2->Label14(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(form->CurrentTarget(), ctVisitedLink);
+    QTest::mouseClick(Preview()->Label14(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Editor().CurrentTarget(), ctVisitedLink);
 }
 
 }  // namespace
@@ -235,19 +255,18 @@ namespace {
 
 TEST_F(MainWindowTest, EnterRgbValueAppliesToTheTargetCurrentAtAccept) {
     TForm3 dialog;
-    dialog.SetChannelSliders(form->red_slider, form->green_slider, form->blue_slider);
     form->SetEnterRgbDialog(&dialog);
     form->SpeedButton5Click();
     EXPECT_TRUE(dialog.isVisible());
-    dialog.Edit1->setText("FF8000");
-    form->NewLinkColorCheck->trigger();
+    dialog.findChild<QLineEdit*>("Edit1")->setText("FF8000");
+    Action("NewLinkColorCheck")->trigger();
     dialog.Button1Click();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(form->CurrentTarget(), ctNewLink);
+    EXPECT_EQ(Editor().CurrentTarget(), ctNewLink);
     EXPECT_EQ(Working(), (std::array{255, 128, 0}));
-    EXPECT_EQ(form->Panel2->Label10()->palette().color(QPalette::WindowText), QColor(255, 128, 0));
-    form->BGColorCheck->trigger();
-    EXPECT_EQ(form->StoredColors()[ctNewLink], (TStoredColor{255, 128, 0}));
+    EXPECT_EQ(Preview()->Label10()->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+    Action("BGColorCheck")->trigger();
+    EXPECT_EQ(Editor().StoredColors()[ctNewLink], (TStoredColor{255, 128, 0}));
 }
 
 }  // namespace
@@ -287,26 +306,27 @@ TEST_F(MainWindowTest, ImageToggleLoadsRemovesAndRefreshes) {
     DialogScript dialogs;
 
     dialogs.answers = {""};
-    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);  // cancelled: nothing but the refresh
+    QTest::mouseClick(Button("SpeedButton4"),
+                      Qt::LeftButton);  // cancelled: nothing but the refresh
     EXPECT_EQ(TakeRefreshes(), 1);
     EXPECT_FALSE(Tag().contains('\n'));
-    EXPECT_FALSE(form->Background.BackgroundImageSet);
+    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
 
     dialogs.answers = {QString::fromStdString(gif)};
-    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);
     EXPECT_EQ(TakeRefreshes(), 1);
-    EXPECT_TRUE(form->Background.BackgroundImageSet);
-    EXPECT_FALSE(form->Panel2->panel()->isVisibleTo(form->Panel2));
+    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_FALSE(Preview()->panel()->isVisibleTo(Preview()));
     EXPECT_TRUE(Tag().endsWith(
         QString::fromStdString(" Background=\"" + dir.File("tile &amp; co.GIF") + "\">")));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QTest::mouseMove(form->SpeedButton4, {5, 5});
+    QTest::mouseMove(Button("SpeedButton4"), {5, 5});
     EXPECT_EQ(Hint(), "Click here to remove background image");
 
-    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);  // removes without a dialog
+    QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);  // removes without a dialog
     EXPECT_EQ(dialogs.offered.size(), 2u);
-    EXPECT_FALSE(form->Background.BackgroundImageSet);
+    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
     EXPECT_FALSE(Tag().contains("Background"));
     EXPECT_TRUE(boxes.empty());
 }
@@ -316,38 +336,38 @@ TEST_F(MainWindowTest, ImageThatCannotBeReadReportsAndKeepsTheState) {
     DialogScript dialogs;
     const QString missing = QString::fromStdString(dir.File("missing.gif"));
     dialogs.answers = {missing};
-    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "File not found.");
     EXPECT_TRUE(boxes[0].errorIcon);
     EXPECT_EQ(TakeRefreshes(), 0);
-    EXPECT_FALSE(form->Background.BackgroundImageSet);
-    EXPECT_TRUE(form->Panel2->panel()->isVisibleTo(form->Panel2));
+    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_TRUE(Preview()->panel()->isVisibleTo(Preview()));
 
     dialogs.answers = {QString::fromStdString(dir.Write("photo.jpg", "\xFF\xD8\xFF"))};
-    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);
     EXPECT_EQ(dialogs.offered.back(), missing);  // the name typed last time
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "Cannot read file type");
     EXPECT_FALSE(boxes[1].errorIcon);
-    EXPECT_TRUE(form->Background.BackgroundImageSet);
+    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
     EXPECT_EQ(TakeRefreshes(), 1);
 }
 
 TEST_F(MainWindowTest, SchemeRoundTripThroughTheCommands) {
     TempDir dir;
     DialogScript dialogs;
-    form->TextColorcheck->trigger();
+    Action("TextColorcheck")->trigger();
     SetWorking(10, 20, 30);
     dialogs.answers = {QString::fromStdString(dir.File("scheme"))};
-    form->Save1->trigger();  // no name yet: asks
+    Action("Save1")->trigger();  // no name yet: asks
     ASSERT_EQ(dialogs.offered.size(), 1u);
     const std::string saved = dir.File("scheme.tnr");
     EXPECT_EQ(tintorel_test::ReadWholeFile(saved),
               "255\r\n10\r\n0\r\n0\r\n0\r\n255\r\n20\r\n0\r\n0\r\n0\r\n255\r\n30\r\n0\r\n0\r\n0\r\n"
               "false\r\n");
     SetWorking(40, 50, 60);
-    form->Save1->trigger();  // now saves at once
+    Action("Save1")->trigger();  // now saves at once
     EXPECT_EQ(dialogs.offered.size(), 1u);
     EXPECT_TRUE(tintorel_test::ReadWholeFile(saved).find("\r\n40\r\n") != std::string::npos);
 
@@ -356,18 +376,18 @@ TEST_F(MainWindowTest, SchemeRoundTripThroughTheCommands) {
                                       "5\r\n0\r\n0\r\n0\r\n255\r\n0\r\n0\r\n0\r\n0\r\n255\r\n0\r\n0"
                                       "\r\n0\r\n0\r\nTrue\r\nignored\r\n");
     dialogs.answers = {QString::fromStdString(odd)};
-    form->loadColors1->trigger();
+    Action("loadColors1")->trigger();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(form->CurrentTarget(), ctBackground);
-    EXPECT_TRUE(form->BGColorCheck->isChecked());
+    EXPECT_EQ(Editor().CurrentTarget(), ctBackground);
+    EXPECT_TRUE(Action("BGColorCheck")->isChecked());
     EXPECT_EQ(Working(), (std::array{255, 255, 255}));
-    EXPECT_EQ(form->StoredColors()[ctText], (TStoredColor{0, 0, 0}));
+    EXPECT_EQ(Editor().StoredColors()[ctText], (TStoredColor{0, 0, 0}));
     EXPECT_EQ(
         Tag(),
         R"(<BODY BGCOLOR="#FFFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
 
     dialogs.answers = {};
-    form->Save1->trigger();  // loading did not change where Save writes
+    Action("Save1")->trigger();  // loading did not change where Save writes
     EXPECT_EQ(dialogs.offered.size(), 2u);
     EXPECT_TRUE(tintorel_test::ReadWholeFile(saved).rfind("255\r\n0\r\n", 0) == 0);
 }
@@ -376,13 +396,124 @@ TEST_F(MainWindowTest, ABadSchemeLineStopsTheLoadWithItsMessage) {
     TempDir dir;
     DialogScript dialogs;
     dialogs.answers = {QString::fromStdString(dir.Write("bad.tnr", "1\r\n2\r\n12 \r\n"))};
-    form->loadColors1->trigger();
+    Action("loadColors1")->trigger();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'12 ' is not a valid integer value.");
-    EXPECT_EQ(form->StoredColors()[ctBackground].Red, 1);
-    EXPECT_EQ(form->StoredColors()[ctText].Red, 2);
+    EXPECT_EQ(Editor().StoredColors()[ctBackground].Red, 1);
+    EXPECT_EQ(Editor().StoredColors()[ctText].Red, 2);
     EXPECT_EQ(Working(), (std::array{255, 255, 255}));
     EXPECT_EQ(TakeRefreshes(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test keeps its settings in a folder of its own: CTest runs the tests side by side.
+class MainWindowSettings : public MainWindowTest {
+protected:
+    void SetUp() override {
+        saved_ = std::getenv("XDG_CONFIG_HOME");
+        setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    }
+    void Show() {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    std::string Settings() const { return tintorel_test::ReadWholeFile(ini_); }
+    const TempDir config_;
+    const fs::path ini_ = config_.Path() / "Tintorel.ini";
+    std::string saved_;
+};
+
+TEST_F(MainWindowSettings, ClosingWritesOtherThenPlacementWithTheirSevenKeys) {
+    Show();
+    ASSERT_TRUE(form->close());
+    const std::string text = Settings();
+    const auto other = text.find("[other]\nFlags=0\nShowCmd=1\nMinMaxPos(");
+    const auto placement = text.find("[Placement]\nFlags=0\nShowCmd=1\nMinMaxPos(");
+    ASSERT_NE(other, std::string::npos) << text;
+    ASSERT_NE(placement, std::string::npos) << text;
+    EXPECT_LT(other, placement);
+    for (const char* key : {"\nMinMaxPos=", "\nNormPos(", "\nNormPos=", "\nVisible=0\n"}) {
+        EXPECT_NE(text.find(key, other), std::string::npos) << key;
+        EXPECT_NE(text.find(key, placement), std::string::npos) << key;
+    }
+    form.reset();  // written at the close: nothing more at the end
+    EXPECT_EQ(Settings(), text);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowSettings, AFailedWriteIsReportedAndTriedAgainAtTheEnd) {
+    fs::create_directory(ini_);  // a folder where the file should be stops root too
+    Show();
+    form->close();
+    const std::vector<QString> failures(2, "Unable to write to Tintorel.ini.");
+    std::vector<QString> shown;
+    for (const auto& box : boxes) {
+        shown.push_back(box.text);
+        EXPECT_TRUE(box.errorIcon);
+    }
+    EXPECT_EQ(shown, failures);
+
+    fs::remove(ini_);
+    form.reset();
+    const std::string text = Settings();
+    // The end writes "Placement" first, each with Visible=1.
+    ASSERT_NE(text.find("[Placement]"), std::string::npos) << text;
+    EXPECT_LT(text.find("[Placement]"), text.find("[other]"));
+    EXPECT_EQ(text.find("Visible=0"), std::string::npos);
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(MainWindowSettings, ASessionEndWritesTheSettingsAndLeavesTheWindowOpen) {
+    Show();
+    const QMetaObject& meta = QGuiApplication::staticMetaObject;
+    const int signal = meta.indexOfSignal("commitDataRequest(QSessionManager&)");
+    ASSERT_GE(signal, 0);
+    void* arguments[] = {nullptr, nullptr};  // the session manager is not looked at
+    QMetaObject::activate(qApp, &meta, signal - meta.methodOffset(), arguments);
+    const std::string text = Settings();
+    EXPECT_NE(text.find("[other]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Placement]"), std::string::npos) << text;
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, OverASliderOnlyTheTrackSetsTheHint) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TRxSlider* red = Slider("red_slider");
+    QTest::mouseMove(Surface(), {275, 180});
+    QTest::mouseMove(red, red->thumbRect().center());
+    EXPECT_EQ(Hint(), "");
+    QTest::mouseMove(red, {20, 12});
+    EXPECT_EQ(Hint(), "Move slider to set the amount of red color");
+    QTest::mouseMove(Button("SpeedButton1"), {5, 5});
+    QTest::mouseMove(red, red->thumbRect().center());
+    EXPECT_EQ(Hint(), "Copy the bodytag to clipboard");
+}
+
+TEST_F(MainWindowTest, ImageLoadsLeaveNoBusyCursorBehind) {
+    TempDir dir;
+    DialogScript dialogs;
+    dialogs.answers = {
+        QString::fromStdString(dir.Write(
+            "tile.gif", {reinterpret_cast<const char*>(kOnePixelGif), sizeof kOnePixelGif})),
+        QString::fromStdString(dir.Write("bad.gif", "GIF90a"))};
+    QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);
+    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);  // removes
+    QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);  // fails to decode
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

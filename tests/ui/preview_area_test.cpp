@@ -345,27 +345,29 @@ void Move(QWidget* widget, QPoint at) {
     QApplication::sendEvent(widget, &move);
 }
 
-TEST(PreviewArea, MovesOverTheFillAndTheSamplesReportAndNoneReachTheWindow) {
+TEST(PreviewArea, NoMoveOverItReachesTheWindow) {
     TSurface surface;
     TPreviewArea& preview = *surface.preview;
-    QSignalSpy fill(&preview, &TPreviewArea::fillMouseMove);
-    QSignalSpy sample(&preview, &TPreviewArea::sampleMouseMove);
-
     // The unpainted corner still belongs to the fill.
     EXPECT_EQ(preview.childAt(1, 1), preview.panel());
     Move(preview.panel(), QPoint(1, 1));
-    EXPECT_EQ(fill.count(), 1);
-
     Move(preview.Label12(), QPoint(3, 3));
-    ASSERT_EQ(sample.count(), 1);
-    EXPECT_EQ(sample.takeFirst().at(0).value<TColorTarget>(), ctActiveLink);
-
     Move(preview.Label14(), QPoint(3, 3));
     preview.SetFillVisible(false);
     Move(&preview, QPoint(1, 1));
-    EXPECT_EQ(fill.count(), 1);
-    EXPECT_EQ(sample.count(), 0);
     EXPECT_EQ(surface.events, 0);
+}
+
+TEST(PreviewArea, ItsPartsCarryTheirNames) {
+    TPreviewArea preview;
+    const std::pair<QWidget*, const char*> parts[] = {
+        {preview.panel(), "panel"},     {preview.Label9(), "Label9"},
+        {preview.Label10(), "Label10"}, {preview.Label11(), "Label11"},
+        {preview.Label12(), "Label12"}, {preview.Label14(), "Label14"},
+    };
+    for (const auto& [widget, name] : parts) {
+        EXPECT_EQ(widget->objectName(), name);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "core/color_editor.h"
+
+#include <algorithm>
+
+#include "core/hex_entry.h"
+#include "core/hex_to_int.h"
+#include "core/number_format.h"
+
+std::uint32_t TColorEditor::WorkingColorValue() const {
+    return ColorValue(working_[0], working_[1], working_[2]);
+}
+
+void TColorEditor::SetChannel(TChannel channel, int value) {
+    value = std::clamp(value, kMinChannel, kMaxChannel);
+    int& held = working_[Index(channel)];
+    if (value == held) {
+        return;
+    }
+    held = value;
+    hexField_ =
+        "#" + HexReadout(TChannel::Red) + HexReadout(TChannel::Green) + HexReadout(TChannel::Blue);
+    if (onChannel_) {
+        onChannel_(channel);
+    }
+}
+
+void TColorEditor::StoreWorkingColor() {
+    stored_[current_] = WorkingColor();
+}
+
+void TColorEditor::LoadWorkingColor() {
+    const TStoredColor c = stored_[current_];
+    SetChannel(TChannel::Red, c.Red);
+    SetChannel(TChannel::Green, c.Green);
+    SetChannel(TChannel::Blue, c.Blue);
+}
+
+void TColorEditor::SelectTarget(TColorTarget target) {
+    StoreWorkingColor();
+    current_ = target;
+    if (onTarget_) {
+        onTarget_(target);
+    }
+    // The refreshes that follow already see the new target as current.
+    LoadWorkingColor();
+}
+
+void TColorEditor::Nudge(int delta) {
+    for (TChannel c : {TChannel::Red, TChannel::Green, TChannel::Blue}) {
+        SetChannel(c, Channel(c) + delta);
+    }
+}
+
+void TColorEditor::ApplyHexEntry(std::string_view text) {
+    const std::array<std::string, 6> c = HexEntryCharacters(text);
+    SetChannel(TChannel::Red, HexPairToInt(c[0], c[1]));
+    SetChannel(TChannel::Green, HexPairToInt(c[2], c[3]));
+    SetChannel(TChannel::Blue, HexPairToInt(c[4], c[5]));
+}
+
+void TColorEditor::ApplyPickedColor(std::uint32_t color) {
+    SetChannel(TChannel::Blue, BlueOf(color));
+    SetChannel(TChannel::Green, GreenOf(color));
+    SetChannel(TChannel::Red, RedOf(color));
+}
+
+std::string TColorEditor::DecimalReadout(TChannel channel) const {
+    return IntToStr(Channel(channel));
+}
+
+std::string TColorEditor::HexReadout(TChannel channel) const {
+    return HexPair(Channel(channel));
+}
+
+std::string TColorEditor::HexField() const {
+    return hexField_;
+}
+
+BodyTagInput TColorEditor::TagInput(bool imageSet, std::string_view imagePath) const {
+    return {current_, hexField_, &stored_, imageSet, imagePath};
+}
+
+std::string TColorEditor::BodyTag(bool imageSet, std::string_view imagePath) const {
+    return BuildBodyTag(TagInput(imageSet, imagePath));
+}
