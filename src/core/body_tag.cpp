@@ -33,13 +33,17 @@ std::string EscapeAttribute(std::string_view text) {
     return out;
 }
 
+std::string TagColorValue(const BodyTagInput& in, TColorTarget target) {
+    return target == in.current ? std::string(in.currentValue) : StoredValue((*in.stored)[target]);
+}
+
 std::string BuildBodyTag(const BodyTagInput& in) {
     std::string tag = "<BODY";
     for (TColorTarget t : kColorTargets) {
         tag += ' ';
         tag += kAttributeNames[static_cast<std::size_t>(t)];
         tag += "=\"";
-        tag += t == in.current ? std::string(in.currentValue) : StoredValue((*in.stored)[t]);
+        tag += TagColorValue(in, t);
         tag += '"';
     }
     if (in.imageSet) {

@@ -16,6 +16,10 @@ struct BodyTagInput {
 
 std::string BuildBodyTag(const BodyTagInput& in);
 
+// One target's value as the tag writes it: the hex field's text for the current target, "#" and
+// the stored channels' hex pairs for the others.
+std::string TagColorValue(const BodyTagInput& in, TColorTarget target);
+
 // The path goes into a quoted attribute of someone's page: only "&" and '"' are written as
 // entities, every other character stays as it is.
 std::string EscapeAttribute(std::string_view text);

@@ -1,0 +1,184 @@
+#include "core/contrast.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+PageColors Page(Rgb background, Rgb text, Rgb link, Rgb visited, Rgb active) {
+    return {background, text, link, visited, active};
+}
+
+std::vector<std::string> Lines(const ContrastRows& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) {
+        out.push_back(FormatContrastLine(r));
+    }
+    return out;
+}
+
+TEST(Contrast, RatiosReadRoundedDownWithVerdictsFromTheRatioItself) {
+    struct Case {
+        Rgb a;
+        Rgb b;
+        const char* shown;
+        bool aa;
+        bool aaa;
+    };
+    const Case cases[] = {
+        {kBlack, kWhite, "21.00", true, true},
+        {kWhite, kWhite, "1.00", false, false},
+        {kBlack, kBlack, "1.00", false, false},
+        {{0x77, 0x77, 0x77}, kWhite, "4.47", false, false},  // 4.478: rounding up would say 4.48
+        {{0x76, 0x76, 0x76}, kWhite, "4.54", true, false},
+        {{255, 0, 0}, kWhite, "3.99", false, false},  // 3.998 never reads 4.00
+        {{0, 0, 255}, kWhite, "8.59", true, true},
+        {{0x59, 0x59, 0x59}, kWhite, "7.00", true, true},  // 7.0047
+        {{255, 0, 0}, kBlack, "5.25", true, false},
+    };
+    for (const auto& c : cases) {
+        for (double ratio : {ContrastRatio(c.a, c.b), ContrastRatio(c.b, c.a)}) {
+            EXPECT_EQ(FormatRatio(ratio), c.shown);
+            EXPECT_EQ(RatioReaches(ratio, 4.5), c.aa) << c.shown;
+            EXPECT_EQ(RatioReaches(ratio, 7.0), c.aaa) << c.shown;
+        }
+    }
+}
+
+TEST(Contrast, ShownRatioAndVerdictAgreeAtTheThresholds) {
+    struct Case {
+        double ratio;
+        const char* shown;
+        bool reaches45;
+    };
+    const Case cases[] = {
+        {4.499, "4.49", false},
+        {4.4999999, "4.49", false},
+        {4.5, "4.50", true},
+        {4.509999, "4.50", true},
+        {21.0, "21.00", true},
+        {20.999999, "20.99", true},
+        {1.0, "1.00", false},
+        {3.0, "3.00", false},
+        // One unit in the last place below a boundary is floating error, not a lower ratio.
+        {std::nextafter(21.0, 0.0), "21.00", true},
+        {std::nextafter(1.0, 0.0), "1.00", false},
+        {0.3 / 0.1 * 1.5, "4.50", true},  // 4.499999999999999
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatRatio(c.ratio), c.shown) << c.ratio;
+        EXPECT_EQ(RatioReaches(c.ratio, 4.5), c.reaches45) << c.ratio;
+    }
+}
+
+TEST(Contrast, StartSchemeRowsInOrder) {
+    const auto rows = CheckContrast(Page(kWhite, kBlack, kBlack, kBlack, kBlack));
+    EXPECT_EQ(Lines(rows), (std::vector<std::string>{
+                               "Text on background: 21.00:1 AA pass AAA pass",
+                               "New link on background: 21.00:1 AA pass AAA pass",
+                               "Visited link on background: 21.00:1 AA pass AAA pass",
+                               "Active link on background: 21.00:1 AA pass AAA pass",
+                               "New link against text: 1.00:1 3:1 fail",
+                               "Visited link against text: 1.00:1 3:1 fail",
+                               "Active link against text: 1.00:1 3:1 fail",
+                           }));
+    EXPECT_FALSE(EveryRowPassesAA(rows));
+}
+
+TEST(Contrast, LinksAgainstTextHaveOneThresholdOfThree) {
+    // Blue, red and purple links in black text on white: 2.44, 5.25 and 2.22 against the text.
+    const auto rows = CheckContrast(Page(kWhite, kBlack, {0, 0, 255}, {128, 0, 128}, {255, 0, 0}));
+    EXPECT_EQ(Lines(rows), (std::vector<std::string>{
+                               "Text on background: 21.00:1 AA pass AAA pass",
+                               "New link on background: 8.59:1 AA pass AAA pass",
+                               "Visited link on background: 9.41:1 AA pass AAA pass",
+                               "Active link on background: 3.99:1 AA fail AAA fail",
+                               "New link against text: 2.44:1 3:1 fail",
+                               "Visited link against text: 2.22:1 3:1 fail",
+                               "Active link against text: 5.25:1 3:1 pass",
+                           }));
+    EXPECT_TRUE(rows[6].passesAA && rows[6].passesAAA);
+    EXPECT_FALSE(rows[4].passesAA || rows[4].passesAAA);
+}
+
+TEST(Contrast, EveryRowPassingAAIsTheGate) {
+    // #0066CC links: 5.56:1 on white, 3.77:1 against black text.
+    const Rgb link{0x00, 0x66, 0xCC};
+    const auto rows = CheckContrast(Page(kWhite, kBlack, link, link, link));
+    EXPECT_TRUE(EveryRowPassesAA(rows)) << FormatContrastLine(rows[4]);
+}
+
+TEST(Contrast, PageColoursAreTheTagsWithTheHexFieldForTheCurrentTarget) {
+    TColorScheme s;
+    s[ctBackground] = {255, 255, 255};
+    s[ctText] = {300, -1, 16};
+    s[ctNewLink] = {1, 2, 3};
+    const PageColors colors = PageColorsOf({ctNewLink, "#0000FF", &s, false, ""});
+    EXPECT_EQ(colors, (PageColors{kWhite, Rgb{255, 0, 16}, Rgb{0, 0, 255}, kBlack, kBlack}));
+}
+
+TEST(Contrast, ImageRowsTakeTheLowestPixelAndTheShareBelow) {
+    // A tile of 6 white, 3 #777777 and 1 #333333 pixels: white text is 1.00, 4.47 and 12.63
+    // against them, black links 21.00, 4.68 and 1.66.
+    std::vector<std::uint32_t> tile(6, 0xFFFFFFFF);
+    tile.insert(tile.end(), 3, 0xFF777777);
+    tile.push_back(0xFF333333);
+    const auto rows = CheckContrast(Page(kWhite, kWhite, kBlack, kBlack, kBlack), tile);
+    EXPECT_EQ(FormatContrastLine(rows[0]),
+              "Text on background: 1.00:1 lowest, 90 % of the image below 4.5:1 AA fail AAA fail");
+    EXPECT_EQ(FormatContrastLine(rows[1]),
+              "New link on background: 1.66:1 lowest, 10 % of the image below 4.5:1 AA fail AAA "
+              "fail");
+    // Rows 5 to 7 stay against the text colour.
+    EXPECT_EQ(FormatContrastLine(rows[4]), "New link against text: 21.00:1 3:1 pass");
+    EXPECT_FALSE(rows[4].image);
+}
+
+TEST(Contrast, AnImageRowPassesOnlyWhenEveryPixelDoes) {
+    // White text over black with one #777777 pixel, then one #767676.
+    std::vector<std::uint32_t> tile(999, 0xFF000000);
+    tile.push_back(0xFF777777);
+    const auto rows = CheckContrast(Page(kBlack, kWhite, kWhite, kWhite, kWhite), tile);
+    EXPECT_EQ(FormatMeasure(rows[0]), "4.47:1 lowest, 1 % of the image below 4.5:1");
+    EXPECT_FALSE(rows[0].passesAA);
+    tile.back() = 0xFF767676;
+    EXPECT_TRUE(CheckContrast(Page(kBlack, kWhite, kWhite, kWhite, kWhite), tile)[0].passesAA);
+}
+
+TEST(Contrast, ASolidImageMeasuresAsItsColourAndIgnoresAlpha) {
+    const std::vector<std::uint32_t> tile(4, 0x00767676);
+    const Rgb white[] = {kWhite};
+    const ImageMeasure m = MeasureAgainstImage(white, tile).at(0);
+    EXPECT_EQ(m.lowest, ContrastRatio(kWhite, {0x76, 0x76, 0x76}));
+    EXPECT_EQ(m.below, 0u);
+    EXPECT_EQ(m.total, 4u);
+}
+
+TEST(Contrast, AnImageWithoutPixelsLeavesTheBackgroundColour) {
+    const auto rows = CheckContrast(Page(kWhite, kBlack, kBlack, kBlack, kBlack), {});
+    EXPECT_FALSE(rows[0].image);
+    EXPECT_EQ(FormatMeasure(rows[0]), "21.00:1");
+}
+
+TEST(Contrast, ShareIsTheNearestPercentButNeverHidesAPixel) {
+    struct Case {
+        std::size_t below;
+        std::size_t total;
+        int percent;
+    };
+    const Case cases[] = {
+        {0, 10, 0},  {1, 100000, 1}, {99999, 100000, 99}, {10, 10, 100}, {38, 100, 38},
+        {5, 200, 3}, {1, 3, 33},     {2, 3, 67},          {1, 8, 13},    {3, 8, 38},
+    };
+    for (const auto& c : cases) {
+        const ImageMeasure m{1.0, c.below, c.total};
+        EXPECT_EQ(m.SharePercentBelow(), c.percent) << c.below << "/" << c.total;
+    }
+}
+
+}  // namespace
