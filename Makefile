@@ -63,11 +63,15 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks.sh $(BUILD)
 
-# A packager's build: no tests, warnings stay warnings; lintian must report no errors.
+# A packager's build: Debian's hardening flags, no tests, warnings stay warnings; lintian must
+# report no errors.
 package:
 	@scripts/install-deps.sh run package
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTOREL_BUILD_TESTS=OFF \
-		-DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+		-DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 	lintian --fail-on error $(PACKAGE_BUILD)/tintorel_*.deb

@@ -20,12 +20,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tintorel authors")
 set(CPACK_PACKAGE_CONTACT ${TINTOREL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pick the five colours of an HTML page")
+# Debian wants the lines of the long description under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tintorel is a small desktop tool for web authors. It edits the five page colours of an
-HTML document (background, text, link, visited link and active link) with three red,
-green and blue sliders, shows them at once in a preview, and copies the matching BODY
-tag to the clipboard. A BMP or GIF background tile can be laid behind the preview, and
-colour schemes are saved to and loaded from small .tnr text files.")
+    "Tintorel is a small desktop tool for web authors. It edits the five page
+colours of an HTML document (background, text, link, visited link and active
+link) with three red, green and blue sliders, shows them at once in a preview,
+and copies the matching BODY tag to the clipboard. A BMP or GIF background
+tile can be laid behind the preview, and colour schemes are saved to and
+loaded from small .tnr text files.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tintorel)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
