@@ -1,46 +1,53 @@
-# Tintorel: `make run` starts the program, `make test` runs every test.
-# Both install whatever Debian packages are missing first.
+# Tintorel: `make run` starts the program, `make test` runs every test, `make package` builds
+# the Debian package. Each installs the Debian packages it needs first.
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 FUZZ_BUILD  ?= build-fuzz
+PACKAGE_BUILD ?= build-package
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 CMAKE_FLAGS ?=
+# The project's own builds fail on warnings; a packager's build does not.
+OWN_FLAGS   = -DTINTOREL_WERROR=ON $(CMAKE_FLAGS)
 
-.PHONY: all deps build run test test-release test-asan fuzz-build fuzz fuzz-smoke bench clean
+.PHONY: all build run test test-deps test-release test-asan fuzz-build fuzz fuzz-smoke bench package clean
 
 all: build
 
-deps:
-	@scripts/install-deps.sh
-
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-
-build: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+# Only the program: its build needs neither GoogleTest, giflib nor benchmark. A build folder
+# that `make test` configured keeps its tests.
+build:
+	@scripts/install-deps.sh run
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DTINTOREL_BUILD_TESTS=OFF $(OWN_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target tintorel
 
 run: build
 	$(BUILD)/src/app/tintorel
 
-# The release suite runs last, so its summary closes the output.
+# The release suite runs last, so its summary and the list of skipped tests close the output.
 test: fuzz-smoke test-asan test-release
 
-test-release: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test-deps:
+	@scripts/install-deps.sh run test bench
 
-$(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTINTOREL_SANITIZE=ON $(CMAKE_FLAGS)
+test-release: test-deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTOREL_BUILD_TESTS=ON $(OWN_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	@rm -f $(BUILD)/junit.xml
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit junit.xml; \
+		status=$$?; scripts/report-skipped.sh $(BUILD)/junit.xml; exit $$status
 
-test-asan: deps $(ASAN_BUILD)/build.ninja
+test-asan: test-deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTINTOREL_SANITIZE=ON \
+		-DTINTOREL_BUILD_TESTS=ON $(OWN_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-$(FUZZ_BUILD)/build.ninja: | deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTOREL_FUZZ=ON $(CMAKE_FLAGS)
-
-fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+fuzz-build: test-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTINTOREL_FUZZ=ON -DTINTOREL_BUILD_TESTS=ON $(OWN_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 # A short run of every fuzzer; any crash, leak or sanitizer report fails it.
@@ -50,9 +57,25 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: build
+bench:
+	@scripts/install-deps.sh run test bench
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTOREL_BUILD_TESTS=ON $(OWN_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks.sh $(BUILD)
 
+# A packager's build: Debian's hardening flags, no tests, warnings stay warnings; lintian must
+# report no errors.
+package:
+	@scripts/install-deps.sh run package
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTOREL_BUILD_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	lintian --fail-on error $(PACKAGE_BUILD)/tintorel_*.deb
+	@echo "Package: $$(ls $(PACKAGE_BUILD)/tintorel_*.deb)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -116,13 +116,14 @@ void PaintCopyTag(QPainter& p) {
 
 // The palette board with its thumb hole and five dabs of paint, on a 32-unit grid.
 void PaintPalette(QPainter& p) {
+    // The hole as a second, even-odd filled ellipse rather than a subtraction, which flattens
+    // its curve into a polygon that shows at the larger icon sizes.
     QPainterPath board;
     board.addEllipse(QRectF(1.5, 5.5, 29, 22));
-    QPainterPath hole;
-    hole.addEllipse(QRectF(6.5, 17, 6, 5.5));
+    board.addEllipse(QRectF(6.5, 17, 6, 5.5));
     p.setPen(Outline());
     p.setBrush(QColor(0xe6, 0xc8, 0x92));
-    p.drawPath(board.subtracted(hole));
+    p.drawPath(board);
     struct Dab {
         QPointF at;
         QColor colour;
@@ -189,6 +190,15 @@ QIcon AppIcon() {
         icon.addPixmap(Painted({size, size}, double(size) / kGrid, PaintPalette));
     }
     return icon;
+}
+
+void PaintAppIcon(QPainter& p, const QRectF& bounds) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(bounds.topLeft());
+    p.scale(bounds.width() / kGrid, bounds.height() / kGrid);
+    PaintPalette(p);
+    p.restore();
 }
 
 QPixmap HintMarker() {

@@ -5,12 +5,17 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QRectF>
+
+class QPainter;
 
 enum class Glyph { SaveAs, Load, ColorPicker, BackgroundImage, EnterHex, CopyTag };
 
 QIcon GlyphIcon(Glyph g);
 // Our own bundled glyph, whatever the desktop theme offers.
 QIcon FallbackGlyphIcon(Glyph g);
-QIcon AppIcon();       // 32 x 32, a painter's palette
+QIcon AppIcon();  // 32 x 32, a painter's palette
+// The window icon's drawing scaled to fill `bounds`; the installed icons are drawn with it too.
+void PaintAppIcon(QPainter& p, const QRectF& bounds);
 QPixmap HintMarker();  // 17 x 17 on a transparent ground
 QPixmap AboutLogo();   // 378 x 265, shown stretched
