@@ -19,8 +19,10 @@ public:
     void setWallpaper(const QImage& bitmap);
     const QImage& wallpaper() const { return wallpaper_; }
 
-    // Small wallpapers are repeated into a tile at least this many pixels on each side.
+    // Small wallpapers are repeated into a tile at least this many pixels on each side, as long
+    // as the tile stays within kMaxTileBytes.
     static constexpr int kMinTileSide = 256;
+    static constexpr qint64 kMaxTileBytes = 16 * 1024 * 1024;
 
 protected:
     void paintEvent(QPaintEvent*) override;
