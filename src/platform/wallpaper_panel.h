@@ -18,6 +18,8 @@ public:
     // Keeps a copy; an image with no width or no height counts as empty. Repaints.
     void setWallpaper(const QImage& bitmap);
     const QImage& wallpaper() const { return wallpaper_; }
+    // The size of the tile painted over and over; empty without a wallpaper.
+    QSize tileSize() const { return tile_.size(); }
 
     // Small wallpapers are repeated into a tile at least this many pixels on each side, as long
     // as the tile stays within kMaxTileBytes.
