@@ -1,7 +1,9 @@
 #include "platform/atomic_file.h"
 
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -263,6 +265,52 @@ TEST_F(AtomicFileTest, ASaveTheStickyFolderRefusesToRenameIsWrittenInPlace) {
         EXPECT_EQ(ReadWholeFile(file), "new content\n") << error;
         EXPECT_EQ(Entries(), std::vector<std::string>{"shared.tnr"}) << error;
     }
+}
+
+TEST_F(AtomicFileTest, AnotherUsersWritableFileInAStickyFolderSaves) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user; the injected rename "
+                        "failure covers this path";
+    }
+    // Root sets the scene, then a child process saves as an ordinary user.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const fs::path shared = dir_ / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path file = shared / "scheme.tnr";
+    WriteWholeFile(file, "old, and longer than the new content\n");
+    ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
+            code = 2;
+        } else {
+            try {
+                WriteFileAtomically(file, "new\n");
+            } catch (const AtomicWriteError&) {
+                code = 1;
+            }
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile(file), "new\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);  // still the other user's file
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(shared)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"scheme.tnr"});
 }
 
 TEST_F(AtomicFileTest, NamesUpToTheLimitSaveWithOrWithoutUnnamedFiles) {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include <QGuiApplication>

@@ -146,11 +146,9 @@ TEST_F(WallpaperPanel, SmallBitmapsWidenOnlyWhileTheTileStaysSmall) {
     };
     // 1 x 1,000,000 rows would widen into a gigabyte: it is tiled as it is.
     const Case cases[] = {
-        {{1, 1}, {256, 256}},
-        {{7, 3}, {259, 258}},
+        {{1, 1}, {256, 256}},       {{7, 3}, {259, 258}},
         {{1, 16384}, {256, 16384}},  // exactly 16 MiB
-        {{1, 16385}, {1, 16385}},
-        {{3, 1000000}, {3, 1000000}},
+        {{1, 16385}, {1, 16385}},   {{3, 1000000}, {3, 1000000}},
         {{300, 200}, {300, 400}},
     };
     for (const Case& c : cases) {
