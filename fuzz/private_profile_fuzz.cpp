@@ -98,5 +98,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ReadWhole(path) != written) {
         std::abort();  // writing the same value again must change nothing
     }
+
+    // Two keys in one rewrite give the bytes of two single writes.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    const ProfileEntry entries[] = {{key, value}, {otherKey, value}};
+    bool refused = false;
+    try {
+        WritePrivateProfileStrings(section, entries, path);
+    } catch (const std::invalid_argument&) {
+        refused = true;
+    }
+    const std::string together = ReadWhole(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    try {
+        for (const ProfileEntry& entry : entries) {
+            WritePrivateProfileString(section, entry.key, entry.value, path);
+        }
+    } catch (const std::invalid_argument&) {
+        if (!refused || together != content) {
+            std::abort();  // refused in part, or written although refused
+        }
+        return 0;
+    }
+    if (refused || ReadWhole(path) != together) {
+        std::abort();
+    }
     return 0;
 }

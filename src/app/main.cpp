@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QImageReader>
 
+#include <csignal>
+
+#include "platform/termination_signals.h"
 #include "shell/about_box.h"
 #include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
     TAboutBox AboutBox(AboutLogo(), &Form1);
     Form1.SetEnterRgbDialog(&Form3);
     Form1.SetAboutBox(&AboutBox);
+    // A shutdown, a closed terminal or Ctrl+C closes the window as its close box does, so the
+    // placement is kept.
+    TerminationSignals quitSignals({SIGTERM, SIGHUP, SIGINT}, [&Form1](int) { Form1.close(); });
 
     Form1.show();
     return QApplication::exec();

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/file_contents.h"
 #include "platform/gif_file.h"
 
 namespace {
@@ -89,11 +90,9 @@ std::uint64_t RowCount(const TDibHeader& h) {
     return static_cast<std::uint64_t>(std::abs(h.height));
 }
 
-// Qt turns 16, 24 and 32 bits into 32-bit pixels and 4 into 8.
+// Qt's reader checks its allocation limit at 32 bits per pixel, whatever the file's depth.
 std::uint64_t ImageBytes(const TDibHeader& h) {
-    const int depth = h.bitCount >= 16 ? 32 : h.bitCount >= 4 ? 8 : 1;
-    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(h.width) * depth + 31) / 32 * 4;
-    return rowBytes * RowCount(h);
+    return static_cast<std::uint64_t>(h.width) * 4 * RowCount(h);
 }
 
 // The end of the pixel rows of an uncompressed bitmap, found the way Qt's reader walks the file,
@@ -120,8 +119,10 @@ std::optional<std::uint64_t> UncompressedPixelEnd(const TDibHeader& h) {
         h.pixelOffset > 0 && static_cast<std::uint64_t>(h.pixelOffset) > tablesEnd
             ? static_cast<std::uint64_t>(h.pixelOffset)
             : tablesEnd;
-    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
-    return start + rowBytes * RowCount(h);
+    // The last row needs its pixels only: Qt reads a file that lacks just its padding.
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(h.width) * h.bitCount;
+    const std::uint64_t rowBytes = (rowBits + 31) / 32 * 4;
+    return start + rowBytes * (RowCount(h) - 1) + (rowBits + 7) / 8;
 }
 
 // Qt's reader would refuse these with a bare "Unable to read image data" and a warning.
@@ -144,14 +145,13 @@ void CheckPixelRows(const TDibHeader& h, std::uint64_t fileSize) {
 }
 
 // Opened from the path's own bytes, which a QString could not carry when they are not UTF-8.
+// A folder, a FIFO or a device is not opened for reading at all.
 void OpenForReading(QFile& file, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFileForReading(path);
     if (fd < 0) {
         throw EFOpenError(path);
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throw EFOpenError(path);
     }

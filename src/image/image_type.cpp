@@ -1,6 +1,5 @@
 #include "image/image_type.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstddef>
 
 #include "core/errors.h"
+#include "platform/file_contents.h"
 
 namespace {
 
@@ -52,18 +52,12 @@ public:
         if (path.find('\0') != std::string::npos) {
             RaiseIoError(EINVAL);
         }
-        do {
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        } while (fd_ < 0 && errno == EINTR);
+        // A folder (EISDIR) holds no bytes to read, and a FIFO or a device could block or
+        // never end (kNotARegularFile): neither is a file to open.
+        fd_ = OpenRegularFileForReading(path);
         if (fd_ < 0) {
             const int error = errno;
             RaiseIoError(error == ENOENT && !FolderOfExists(path) ? ENOTDIR : error);
-        }
-        // A folder opens on Linux but holds no bytes to read: it is not a file to open.
-        struct stat info {};
-        if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(fd_);
-            RaiseIoError(EISDIR);
         }
     }
     TReadFile(const TReadFile&) = delete;

@@ -12,7 +12,9 @@ std::string_view ExtractFileExt(std::string_view path);
 
 // The kind of the file at `path`; an empty path is ikUnknown. Opens the file whatever its
 // extension and reads at most 3 bytes. Raises EInOutError when the file cannot be opened or
-// read, and "Read beyond end of file" for a ".bmp" file of fewer than 2 bytes.
+// read, and "Read beyond end of file" for a ".bmp" file of fewer than 2 bytes. A folder is
+// "I/O error 21" (EISDIR); a FIFO, a device or a socket is never read and gives "I/O error 22"
+// (EINVAL), or the error of opening it.
 TImageKind DetectImageType(const std::string& path);
 
 // The message for an errno value from opening or reading: ENOENT "File not found", ENOTDIR

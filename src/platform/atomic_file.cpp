@@ -1,19 +1,28 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <vector>
+#include <random>
+#include <string>
+#include <utility>
 
 namespace {
 
 AtomicWriteFaults& InstalledFaults() {
     static AtomicWriteFaults faults;
     return faults;
+}
+
+std::size_t& CompletedWrites() {
+    static std::size_t count = 0;
+    return count;
 }
 
 // The faults for this write: none while passing writes remain.
@@ -43,9 +52,14 @@ public:
 // Closes on every path out, so a failed write never leaks its descriptor.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
     ~FileDescriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -53,32 +67,45 @@ public:
     }
     int get() const { return fd_; }
     // A close can report a late write error (NFS), so it is checked where it matters.
-    int release_and_close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd);
-    }
+    int release_and_close() { return ::close(std::exchange(fd_, -1)); }
 
 private:
     int fd_;
 };
 
-// Removes the temporary file unless the rename has consumed it.
-class TempFileGuard {
+// Removes a file this write made unless it has become the target.
+class RemoveGuard {
 public:
-    explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    ~TempFileGuard() {
+    RemoveGuard() = default;
+    RemoveGuard(const RemoveGuard&) = delete;
+    RemoveGuard& operator=(const RemoveGuard&) = delete;
+    ~RemoveGuard() {
         if (!path_.empty()) {
             ::unlink(path_.c_str());
         }
     }
+    void arm(std::string path) { path_ = std::move(path); }
     void dismiss() { path_.clear(); }
 
 private:
     std::string path_;
 };
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::string ProcPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -88,28 +115,39 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Follows a chain of symbolic links to the file they finally name, which need not exist yet:
-// the new file goes beside the real one so that the link itself survives.
-std::string FinalTarget(const std::string& path) {
-    constexpr int kMaxLinks = 40;
-    std::string current = path;
-    for (int hop = 0; hop < kMaxLinks; ++hop) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return current;
-        }
-        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size());
-        if (length < 0) {
-            Fail(path, "cannot read the link", errno);
-        }
-        std::string link(buffer.data(), static_cast<std::size_t>(length));
-        current = link.starts_with('/') ? link : DirectoryOf(current) + "/" + link;
-    }
-    Fail(path, "cannot follow the link", ELOOP);
+std::string BaseOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void WriteAll(int fd, std::string_view content, const std::string& path) {
+// ".<name>.tmpXXXXXX", the name shortened (at a UTF-8 character boundary) so that the
+// temporary name stays within the limit even for a name that uses all of it.
+std::string TempPattern(const std::string& target) {
+    constexpr std::string_view kSuffix = ".tmpXXXXXX";
+    constexpr std::size_t kLongestPrefix = NAME_MAX - 1 - kSuffix.size();
+    std::string base = BaseOf(target);
+    if (base.size() > kLongestPrefix) {
+        std::size_t cut = kLongestPrefix;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        base.resize(cut);
+    }
+    return DirectoryOf(target) + "/." + base + std::string(kSuffix);
+}
+
+// mkostemp's "XXXXXX" filled in for a name that linkat is to make.
+std::string RandomName(std::string pattern) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::for_each(pattern.end() - 6, pattern.end(), [&](char& c) { c = kLetters[pick(random)]; });
+    return pattern;
+}
+
+// Writes at `offset` onwards; the injected fault stops it as a full disk would.
+void WriteAll(int fd, std::string_view content, off_t offset, const std::string& path) {
     std::size_t written = 0;
     const std::ptrdiff_t failAfter = Faults().failWriteAfterBytes;
     while (written < content.size()) {
@@ -121,7 +159,8 @@ void WriteAll(int fd, std::string_view content, const std::string& path) {
             }
             chunk = std::min(chunk, limit - written);
         }
-        const ssize_t n = ::write(fd, content.data() + written, chunk);
+        const ssize_t n =
+            ::pwrite(fd, content.data() + written, chunk, offset + static_cast<off_t>(written));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -150,93 +189,283 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-// The fallback for a folder that refuses new files: the file is rewritten where it is.
-void WriteInPlace(const std::string& target, std::string_view content) {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.get() < 0) {
-        Fail(target, "open", errno);
-    }
-    WriteAll(fd.get(), content, target);
-    SyncAndClose(fd, target);
-}
-
 // Best effort: makes the rename itself survive a crash; some file systems refuse this.
 void SyncDirectory(const std::string& directory) {
-    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(OpenRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) {
         ::fsync(fd.get());
     }
+}
+
+// The file a save goes to, as the kernel found it through `path`.
+struct Target {
+    std::string realPath;            // where the new file is renamed to
+    std::optional<struct stat> old;  // the existing file, if any
+    FileDescriptor writable;         // the existing file, opened for writing
+    bool knownByName = true;         // false: the real file has no name we can rename over
+    bool createdHere = false;        // this write made the (empty) file through a dangling link
+};
+
+// The real file's name as the kernel sees the descriptor: the rename must hit that very file.
+std::optional<std::string> NameOfDescriptor(int fd, const struct stat& opened) {
+    char buffer[PATH_MAX + 1];
+    const ssize_t length = ::readlink(ProcPath(fd).c_str(), buffer, PATH_MAX);
+    if (length <= 0 || buffer[0] != '/') {
+        return std::nullopt;
+    }
+    std::string name(buffer, static_cast<std::size_t>(length));
+    struct stat named {};
+    if (::lstat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || !SameFile(named, opened)) {
+        return std::nullopt;  // deleted, or renamed meanwhile
+    }
+    return name;
+}
+
+// Opens the existing file for writing as the descriptor `probe` found it.
+FileDescriptor OpenForWriting(int probe, const std::string& path, const struct stat& seen) {
+    int fd = OpenRetrying(ProcPath(probe).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+        // No /proc: the name again, without blocking, and it must still be the same file.
+        fd = OpenRetrying(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat opened {};
+        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !SameFile(opened, seen))) {
+            ::close(fd);
+            Fail(path, "the file changed while it was opened", EAGAIN);
+        }
+    }
+    if (fd < 0) {
+        Fail(path, "not writable", errno);
+    }
+    return FileDescriptor(fd);
+}
+
+Target FindTarget(const std::string& path) {
+    Target target;
+    // O_PATH lets the kernel follow the links with its protections and touches no device.
+    FileDescriptor probe(OpenRetrying(path.c_str(), O_PATH | O_CLOEXEC));
+    if (probe.get() < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error != ENOENT || ::lstat(path.c_str(), &link) != 0) {
+            if (error != ENOENT) {
+                Fail(path, "open", error);
+            }
+            target.realPath = path;  // a new file
+            return target;
+        }
+        if (!S_ISLNK(link.st_mode)) {
+            Fail(path, "open", error);
+        }
+        // A dangling link: the kernel creates the file it names, as any writer's open would.
+        probe = FileDescriptor(
+            OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+        if (probe.get() < 0) {
+            Fail(path, "create", errno);
+        }
+        target.createdHere = true;
+    }
+    struct stat seen {};
+    if (::fstat(probe.get(), &seen) != 0) {
+        Fail(path, "stat", errno);
+    }
+    // Renaming over a folder, a device or a pipe would destroy something that is no file.
+    if (!S_ISREG(seen.st_mode)) {
+        Fail(path, "not a regular file", S_ISDIR(seen.st_mode) ? EISDIR : EINVAL);
+    }
+    const std::optional<std::string> name = NameOfDescriptor(probe.get(), seen);
+    target.knownByName = name.has_value();
+    target.realPath = name.value_or(path);
+    if (target.createdHere) {
+        target.writable = std::move(probe);
+        if (!name) {
+            Fail(path, "cannot find the file the link names", ENOENT);
+        }
+        return target;  // new: no old content, owner or mode to keep
+    }
+    target.old = seen;
+    target.writable = OpenForWriting(probe.get(), path, seen);
+    return target;
+}
+
+// The fallback where no new file can take the old one's place: reserve, overwrite from the
+// start, cut to the new length. Nothing changes before the room is there.
+void WriteInPlace(Target& target, std::string_view content, const std::string& path) {
+    const int fd = target.writable.get();
+    const auto oldSize = target.old ? target.old->st_size : off_t{0};
+    const auto newSize = static_cast<off_t>(content.size());
+    if (newSize > oldSize) {
+        int error = Faults().failReserve;
+        if (error == 0) {
+            error = ::posix_fallocate(fd, 0, newSize);
+        }
+        if (error != 0) {
+            // The C library's emulation may have grown the file before it gave up.
+            [[maybe_unused]] const int ignored = ::ftruncate(fd, oldSize);
+            Fail(path, "reserve space", error);
+        }
+    }
+    WriteAll(fd, content, 0, path);
+    if (::ftruncate(fd, newSize) != 0) {
+        Fail(path, "truncate", errno);
+    }
+    // A write by anyone but root clears S_ISGID; only the owner may put it back.
+    struct stat now {};
+    if (target.old && ::fstat(fd, &now) == 0 &&
+        (now.st_mode & 07777) != (target.old->st_mode & 07777)) {
+        [[maybe_unused]] const int ignored = ::fchmod(fd, target.old->st_mode & 07777);
+    }
+    SyncAndClose(target.writable, path);
+}
+
+bool FolderRefuses(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// A new file in `directory`, unnamed where the file system allows: a kill then leaves nothing.
+struct NewFile {
+    FileDescriptor fd;
+    std::string name;  // empty while unnamed
+    int error = 0;
+};
+
+NewFile CreateBeside(const Target& target, RemoveGuard& guard) {
+    NewFile made;
+    if (const int error = Faults().failTempCreation; error != 0) {
+        made.error = error;
+        return made;
+    }
+    const std::string directory = DirectoryOf(target.realPath);
+    if (!Faults().noUnnamedTemp) {
+        made.fd =
+            FileDescriptor(OpenRetrying(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (made.fd.get() >= 0) {
+            return made;
+        }
+        // Old kernels report EISDIR, file systems without the feature EOPNOTSUPP.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            made.error = errno;
+            return made;
+        }
+    }
+    made.name = TempPattern(target.realPath);
+    made.fd = FileDescriptor(::mkostemp(made.name.data(), O_CLOEXEC));
+    if (made.fd.get() < 0) {
+        made.error = errno;
+        return made;
+    }
+    guard.arm(made.name);
+    return made;
+}
+
+// Gives the unnamed file `name`; EEXIST when that name is taken.
+int LinkUnnamed(int fd, const std::string& name) {
+    if (::linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    // No /proc: this way needs the right to open any file by its descriptor.
+    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+int RenameOver(const std::string& from, const std::string& to) {
+    if (Faults().failRename) {
+        return EIO;
+    }
+    if (const int error = Faults().failRenameWith; error != 0) {
+        return error;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+enum class Placed { Done, InPlace };
+
+// Writes the content into a new file and puts it where the target is.
+Placed ReplaceWithNewFile(const Target& target, std::string_view content, const std::string& path,
+                          RemoveGuard& guard) {
+    NewFile made = CreateBeside(target, guard);
+    if (made.fd.get() < 0) {
+        if (FolderRefuses(made.error) && target.old) {
+            return Placed::InPlace;
+        }
+        Fail(path, "cannot create a file beside it", made.error);
+    }
+    WriteAll(made.fd.get(), content, 0, path);
+
+    // Owner first and mode after the data: both a chown and a write clear S_ISGID.
+    const mode_t mode =
+        target.old ? (target.old->st_mode & 07777) : (static_cast<mode_t>(0666) & ~CurrentUmask());
+    if (target.old && (target.old->st_uid != ::geteuid() || target.old->st_gid != ::getegid())) {
+        // Only root may give the file back to its owner; for anyone else this is allowed to fail.
+        [[maybe_unused]] const int ignored =
+            ::fchown(made.fd.get(), target.old->st_uid, target.old->st_gid);
+    }
+    if (::fchmod(made.fd.get(), mode) != 0) {
+        Fail(path, "chmod", errno);
+    }
+    if (::fsync(made.fd.get()) != 0) {
+        Fail(path, "flush", errno);
+    }
+
+    std::string from = made.name;
+    if (from.empty()) {
+        if (!target.old && !target.createdHere) {
+            // A new file appears whole under its name, or not at all.
+            if (const int error = LinkUnnamed(made.fd.get(), target.realPath); error != 0) {
+                Fail(path, "link", error);
+            }
+            return Placed::Done;
+        }
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            from = RandomName(TempPattern(target.realPath));
+            error = LinkUnnamed(made.fd.get(), from);
+        }
+        if (error != 0) {
+            Fail(path, "link", error);
+        }
+        guard.arm(from);
+    }
+    if (const int error = RenameOver(from, target.realPath); error != 0) {
+        // A sticky folder refuses to replace another user's file, who may still let us write it.
+        if ((error == EPERM || error == EACCES) && target.old) {
+            return Placed::InPlace;
+        }
+        Fail(path, "rename", error);
+    }
+    guard.dismiss();
+    return Placed::Done;
 }
 
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view content) {
     const FaultCounter counted;
-    const std::string target = FinalTarget(path);
-
-    struct stat old {};
-    std::optional<struct stat> existing;
-    if (::stat(target.c_str(), &old) == 0) {
-        existing = old;
-    } else if (errno != ENOENT) {
-        Fail(path, "stat", errno);
+    Target target = FindTarget(path);
+    RemoveGuard created;
+    if (target.createdHere) {
+        created.arm(target.realPath);
     }
-    if (existing) {
-        // Renaming over a folder, a device or a pipe would destroy something that is no file.
-        if (!S_ISREG(existing->st_mode)) {
-            Fail(path, "not a regular file", S_ISDIR(existing->st_mode) ? EISDIR : EINVAL);
-        }
-        if (::access(target.c_str(), W_OK) != 0) {
-            Fail(path, "not writable", errno);
+    // Every name of a hard-linked file must see the new content, so it keeps its inode.
+    const bool inPlace = !target.knownByName || (target.old && target.old->st_nlink > 1);
+    if (inPlace) {
+        WriteInPlace(target, content, path);
+    } else {
+        RemoveGuard temporary;
+        if (ReplaceWithNewFile(target, content, path, temporary) == Placed::InPlace) {
+            WriteInPlace(target, content, path);
         }
     }
-
-    const std::string directory = DirectoryOf(target);
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tempName = directory + "/." + base + ".tmpXXXXXX";
-
-    int created = -1;
-    int createError = Faults().failTempCreation;
-    if (createError == 0) {
-        created = ::mkostemp(tempName.data(), O_CLOEXEC);
-        createError = created < 0 ? errno : 0;
-    }
-    if (created < 0) {
-        const bool folderRefuses =
-            createError == EACCES || createError == EPERM || createError == EROFS;
-        if (folderRefuses && existing) {
-            WriteInPlace(target, content);
-            return;
-        }
-        Fail(path, "cannot create a file beside it", createError);
-    }
-    FileDescriptor fd(created);
-    TempFileGuard guard(tempName);
-
-    const mode_t mode =
-        existing ? (existing->st_mode & 07777) : (static_cast<mode_t>(0666) & ~CurrentUmask());
-    if (::fchmod(fd.get(), mode) != 0) {
-        Fail(path, "chmod", errno);
-    }
-    if (existing && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
-        // Only root may give the file back to its owner; for anyone else this is allowed to fail.
-        [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing->st_uid, existing->st_gid);
-    }
-
-    WriteAll(fd.get(), content, path);
-    SyncAndClose(fd, path);
-
-    if (Faults().failRename) {
-        Fail(path, "rename", EIO);
-    }
-    if (::rename(tempName.c_str(), target.c_str()) != 0) {
-        Fail(path, "rename", errno);
-    }
-    guard.dismiss();
-    SyncDirectory(directory);
+    created.dismiss();
+    SyncDirectory(DirectoryOf(target.realPath));
+    ++CompletedWrites();
 }
 
 void SetAtomicWriteFaultsForTesting(const AtomicWriteFaults& faults) {
     InstalledFaults() = faults;
+}
+
+std::size_t CompletedAtomicWritesForTesting() {
+    return CompletedWrites();
 }

@@ -1,15 +1,78 @@
 #include "platform/file_contents.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
-FileContents ReadFileContents(const std::string& path) {
+namespace {
+
+int OpenRetrying(const char* path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void CloseKeepingErrno(int fd) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+int OpenRegularFileForReading(const std::string& path) {
+    // O_PATH opens nothing on the device: no FIFO waits for a writer, no tape rewinds.
+    const int probe = OpenRetrying(path.c_str(), O_PATH | O_CLOEXEC);
+    if (probe < 0) {
+        return -1;
+    }
+    struct stat seen {};
+    if (::fstat(probe, &seen) != 0) {
+        CloseKeepingErrno(probe);
+        return -1;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        ::close(probe);
+        errno = S_ISDIR(seen.st_mode) ? EISDIR : kNotARegularFile;
+        return -1;
+    }
+    // Reopening the probe's own inode leaves no moment to swap a device in under the name.
+    const std::string self = "/proc/self/fd/" + std::to_string(probe);
+    int fd = OpenRetrying(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+        // No /proc: open the name again, without blocking, and make sure it is the same file.
+        fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat opened {};
+        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !SameFile(seen, opened))) {
+            ::close(fd);
+            fd = -1;
+            errno = kNotARegularFile;
+        }
+    }
+    CloseKeepingErrno(probe);
+    return fd;
+}
+
+FileContents ReadFileContents(const std::string& path, std::size_t maxBytes) {
     FileContents file;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFileForReading(path);
     if (fd < 0) {
         file.error = errno;
+        return file;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && static_cast<std::size_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        file.error = EFBIG;
         return file;
     }
     char buffer[65536];
@@ -24,6 +87,12 @@ FileContents ReadFileContents(const std::string& path) {
             break;
         }
         if (n == 0) {
+            break;
+        }
+        if (static_cast<std::size_t>(n) > maxBytes - file.bytes.size()) {
+            // It grew while being read.
+            file.error = EFBIG;
+            file.bytes.clear();
             break;
         }
         file.bytes.append(buffer, static_cast<std::size_t>(n));

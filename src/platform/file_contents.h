@@ -1,13 +1,25 @@
 #pragma once
-// Reads a whole file at once, reporting the system's error code rather than throwing, so each
-// caller can word its own failure.
+// Opening and reading files that may be anything: a FIFO, a device or a socket given as a file
+// never blocks the caller and is never read. Errors are the system's codes rather than
+// exceptions, so each caller can word its own failure.
 
+#include <cerrno>
+#include <cstddef>
+#include <limits>
 #include <string>
+
+// What opened but is no regular file reports this code (a folder reports EISDIR).
+inline constexpr int kNotARegularFile = EINVAL;
+
+// A descriptor for reading `path`, or -1 with errno set. Only a regular file is opened for
+// reading at all: the name is first opened without access, so opening a device has no effect.
+int OpenRegularFileForReading(const std::string& path);
 
 struct FileContents {
     std::string bytes;
     int error = 0;  // errno of the open or read that failed; 0 on success
 };
 
-// A folder opens on Linux but fails to read, with EISDIR.
-FileContents ReadFileContents(const std::string& path);
+// The whole file. A file longer than `maxBytes` fails with EFBIG, without reading it.
+FileContents ReadFileContents(const std::string& path,
+                              std::size_t maxBytes = std::numeric_limits<std::size_t>::max());

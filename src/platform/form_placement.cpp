@@ -111,6 +111,25 @@ std::string ScreenSizeKey(std::string_view key, int width, int height) {
     return std::string(key) + size;
 }
 
+std::optional<QRect> NormalRectangle(const std::array<int, 4>& normPos, const QSize& maxSize) {
+    const auto [left, top, right, bottom] = normPos;
+    std::int64_t width = std::int64_t{right} - left;
+    std::int64_t height = std::int64_t{bottom} - top;
+    if (width <= 0) {
+        return std::nullopt;
+    }
+    if (!maxSize.isEmpty()) {
+        width = std::min<std::int64_t>(width, maxSize.width());
+        height = std::min<std::int64_t>(height, maxSize.height());
+    }
+    // Far beyond any screen, yet with room for every size and offset added later.
+    constexpr int kFar = 1 << 24;
+    const auto bounded = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, -kFar, kFar));
+    };
+    return QRect(bounded(left), bounded(top), bounded(width), bounded(height));
+}
+
 QRect KeepOnScreen(const QRect& rect, const std::vector<QRect>& screens, const QRect& workArea) {
     const bool visible = std::any_of(screens.begin(), screens.end(), [&rect](const QRect& screen) {
         return screen.intersects(rect);
@@ -266,14 +285,6 @@ std::string TFormPlacement::Read(const std::string& key) const {
     return GetPrivateProfileString(iniSection_, key, "", iniFileName_);
 }
 
-void TFormPlacement::Write(const std::string& key, const std::string& value) const {
-    try {
-        WritePrivateProfileString(iniSection_, key, value, iniFileName_);
-    } catch (const std::exception&) {
-        throw PlacementWriteError(displayName_);
-    }
-}
-
 void TFormPlacement::RestoreFormPlacement() {
     saved_ = false;
     RestorePosition();
@@ -297,20 +308,23 @@ void TFormPlacement::RestorePosition() {
         return;
     }
     const QRect current = OuterNormalGeometry(form_).translated(-screen.workOrigin);
-    const auto [left, top, right, bottom] = placement::ReadFourWords(
-        normPos, {current.left(), current.top(), current.left() + current.width(),
-                  current.top() + current.height()});
-    if (right <= left) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect workArea = primary != nullptr ? primary->availableGeometry() : QRect();
+    // A hand-edited record may ask for any size: no larger than the work area.
+    const std::optional<QRect> rect = placement::NormalRectangle(
+        placement::ReadFourWords(normPos,
+                                 {current.left(), current.top(), current.left() + current.width(),
+                                  current.top() + current.height()}),
+        workArea.size());
+    if (!rect) {
         return;
     }
     std::vector<QRect> screens;
     for (const QScreen* s : QGuiApplication::screens()) {
         screens.push_back(s->geometry());
     }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect outer = placement::KeepOnScreen(
-        QRect(left, top, right - left, bottom - top).translated(screen.workOrigin), screens,
-        primary != nullptr ? primary->availableGeometry() : QRect());
+    const QRect outer =
+        placement::KeepOnScreen(rect->translated(screen.workOrigin), screens, workArea);
     if (form_->isMaximized() || form_->isMinimized() || form_->isFullScreen()) {
         form_->setWindowState(form_->windowState() &
                               ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
@@ -351,14 +365,22 @@ void TFormPlacement::SaveFormPlacement(bool destroying) {
         return placement::ScreenSizeKey(key, screen.size.width(), screen.size.height());
     };
 
+    const ProfileEntry record[] = {
+        {kFlags, std::to_string(flags)},
+        {kShowCmd, std::to_string(placement::ShowCmdFromState(state))},
+        {sized(kMinMaxPos), minMaxPos},
+        {kMinMaxPos, minMaxPos},
+        {sized(kNormPos), normPos},
+        {kNormPos, normPos},
+        {kVisible, destroying ? "1" : "0"},
+    };
     saved_ = false;
-    Write(kFlags, std::to_string(flags));
-    Write(kShowCmd, std::to_string(placement::ShowCmdFromState(state)));
-    Write(sized(kMinMaxPos), minMaxPos);
-    Write(kMinMaxPos, minMaxPos);
-    Write(sized(kNormPos), normPos);
-    Write(kNormPos, normPos);
-    Write(kVisible, destroying ? "1" : "0");
+    // One rewrite of the file for the whole record: where it fails, no key is written.
+    try {
+        WritePrivateProfileStrings(iniSection_, record, iniFileName_);
+    } catch (const std::exception&) {
+        throw PlacementWriteError(displayName_);
+    }
     saved_ = true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,12 @@ std::string FormatFour(const std::array<int, 4>& values);
 
 // `key` followed by "(%dx%d)" of the screen size, as in "NormPos(1024x768)".
 std::string ScreenSizeKey(std::string_view key, int width, int height);
+
+// The rectangle of a NormPos record (left, top, right, bottom), computed without overflow and
+// no larger than `maxSize` (where that is not empty); nothing when right is not greater than
+// left. A position beyond any screen is brought within reach of one, so nothing after this can
+// overflow either.
+std::optional<QRect> NormalRectangle(const std::array<int, 4>& normPos, const QSize& maxSize);
 
 // A rectangle that lies on none of `screens` is moved into `workArea`, keeping its size
 // where it fits; any other comes back unchanged.
@@ -94,7 +101,6 @@ private:
     void RestorePosition();
     void RestoreState();
     std::string Read(const std::string& key) const;
-    void Write(const std::string& key, const std::string& value) const;
 
     QPointer<QWidget> form_;
     TFormPlacement* inner_;  // the component attached before this one, or none

@@ -1,9 +1,13 @@
 #include "platform/private_profile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -164,40 +168,95 @@ std::string_view LineEndingOf(const std::vector<Line>& lines) {
     return !lines.empty() && lines.front().ending == "\r\n" ? "\r\n" : "\n";
 }
 
-}  // namespace
+// The lines of a file one at a time, each kept to its first kKeptLine bytes after its leading
+// blanks (which no entry or section needs). Ends as SplitLines does: "\n", or "\r\n".
+class LineReader {
+public:
+    static constexpr std::size_t kKeptLine = 64 * 1024;
 
-std::string GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue, const std::string& fileName) {
-    // A file that cannot be read reads like a missing one.
-    const FileContents file = ReadFileContents(fileName);
-    if (file.error != 0) {
-        return defaultValue;
-    }
-    const auto lines = SplitLines(file.bytes);
-    const auto found = Find(lines, Trim(section), Trim(key));
-    if (!found.keyLine) {
-        return defaultValue;
-    }
-    const std::string_view value = ParseEntry(lines[*found.keyLine].text)->value;
-    return std::string(value.substr(0, kMaxProfileValueLength));
-}
+    explicit LineReader(int fd) : fd_(fd) {}
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader() { ::close(fd_); }
 
-void WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& fileName) {
-    CheckWritable(section, key, value);
-    const FileContents file = ReadFileContents(fileName);
-    if (file.error != 0 && file.error != ENOENT) {
-        // Writing without the old content would throw away every other line.
-        throw AtomicWriteError("Unable to write to " + fileName +
-                               ": cannot read it: " + std::strerror(file.error));
+    // Whether the last line was cut where more than blanks followed; its text then ends in a
+    // stand-in byte.
+    bool LastLineCut() const { return textAfterCut_; }
+
+    // The next line's kept text; false at the end of the file or on a read error.
+    bool Next(std::string& line) {
+        line.clear();
+        bool cut = false;
+        bool& textAfterCut = textAfterCut_;
+        textAfterCut = false;
+        bool any = false;
+        for (;;) {
+            if (pos_ == size_ && !Fill()) {
+                break;
+            }
+            any = true;
+            const char c = buffer_[pos_++];
+            if (c == '\n') {
+                break;
+            }
+            if (line.empty() && (c == ' ' || c == '\t')) {
+                continue;
+            }
+            if (line.size() < kKeptLine) {
+                line += c;
+            } else {
+                cut = true;
+                textAfterCut = textAfterCut || (c != ' ' && c != '\t' && c != '\r');
+            }
+        }
+        if (!any) {
+            return false;
+        }
+        if (!cut && line.ends_with('\r')) {
+            line.pop_back();
+        } else if (textAfterCut) {
+            // Stands for the rest, so trimming the kept part does not drop blanks inside the
+            // value; it lies beyond every value's first 1,023 characters.
+            line += '\x01';
+        }
+        return true;
     }
-    const std::string& old = file.bytes;
+
+private:
+    bool Fill() {
+        if (read_ >= kMaxProfileFileSize) {
+            return false;
+        }
+        ssize_t n;
+        do {
+            n = ::read(fd_, buffer_, sizeof buffer_);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            return false;
+        }
+        read_ += static_cast<std::size_t>(n);
+        pos_ = 0;
+        size_ = static_cast<std::size_t>(n);
+        return true;
+    }
+
+    int fd_;
+    char buffer_[16384];
+    std::size_t pos_ = 0;
+    std::size_t size_ = 0;
+    std::size_t read_ = 0;
+    bool textAfterCut_ = false;
+};
+
+// The file's content with `key` set in `section`, every other line as it was.
+std::string WithValue(std::string_view old, std::string_view section, std::string_view key,
+                      std::string_view value) {
     const auto lines = SplitLines(old);  // views into `old`
     const std::string_view newline = LineEndingOf(lines);
-    const auto found = Find(lines, Trim(section), Trim(key));
+    const auto found = Find(lines, section, key);
 
-    const std::string_view newKey = Trim(key);
     std::string out;
+    out.reserve(old.size() + key.size() + value.size() + section.size() + 8);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (found.keyLine == i) {
             // The key keeps its spelling in the file; only the value changes.
@@ -209,7 +268,7 @@ void WritePrivateProfileString(const std::string& section, const std::string& ke
         out.append(lines[i].text).append(lines[i].ending);
         if (!found.keyLine && found.insertAfter == i) {
             CompleteLine(out, lines[i].ending, newline);
-            out.append(newKey).append("=").append(value).append(newline);
+            out.append(key).append("=").append(value).append(newline);
         }
     }
     if (!found.keyLine && !found.insertAfter) {
@@ -219,8 +278,74 @@ void WritePrivateProfileString(const std::string& section, const std::string& ke
                 out.append(newline);  // a blank line between sections
             }
         }
-        out.append("[").append(Trim(section)).append("]").append(newline);
-        out.append(newKey).append("=").append(value).append(newline);
+        out.append("[").append(section).append("]").append(newline);
+        out.append(key).append("=").append(value).append(newline);
     }
-    WriteFileAtomically(fileName, out);
+    return out;
+}
+
+std::string ReadForRewrite(const std::string& fileName) {
+    FileContents file = ReadFileContents(fileName, kMaxProfileFileSize);
+    if (file.error != 0 && file.error != ENOENT) {
+        // Writing without the old content would throw away every other line.
+        throw AtomicWriteError("Unable to write to " + fileName +
+                               ": cannot read it: " + std::strerror(file.error));
+    }
+    return std::move(file.bytes);
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& fileName) {
+    // A file that cannot be read reads like a missing one, and so does a FIFO or a device.
+    const int fd = OpenRegularFileForReading(fileName);
+    if (fd < 0) {
+        return defaultValue;
+    }
+    LineReader reader(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || static_cast<std::size_t>(info.st_size) > kMaxProfileFileSize) {
+        return defaultValue;
+    }
+    const std::string_view wantedSection = Trim(section);
+    const std::string_view wantedKey = Trim(key);
+    bool inSection = false;
+    std::string line;
+    while (reader.Next(line)) {
+        if (const auto name = SectionName(line)) {
+            inSection = EqualsIgnoringCase(*name, wantedSection);
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        if (const auto entry = ParseEntry(line);
+            entry && EqualsIgnoringCase(entry->key, wantedKey)) {
+            std::string value(entry->value.substr(0, kMaxProfileValueLength));
+            if (reader.LastLineCut() && value.size() == entry->value.size()) {
+                value.pop_back();  // the stand-in, inside the first 1,023 characters
+            }
+            return value;
+        }
+    }
+    return defaultValue;
+}
+
+void WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& fileName) {
+    const ProfileEntry entry{key, value};
+    WritePrivateProfileStrings(section, std::span(&entry, 1), fileName);
+}
+
+void WritePrivateProfileStrings(const std::string& section, std::span<const ProfileEntry> entries,
+                                const std::string& fileName) {
+    for (const ProfileEntry& entry : entries) {
+        CheckWritable(section, entry.key, entry.value);
+    }
+    std::string content = ReadForRewrite(fileName);
+    for (const ProfileEntry& entry : entries) {
+        content = WithValue(content, Trim(section), Trim(entry.key), entry.value);
+    }
+    WriteFileAtomically(fileName, content);
 }

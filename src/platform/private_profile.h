@@ -4,13 +4,19 @@
 // to (ASCII) case; every line the call does not write stays exactly as it was.
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 // The most characters a read returns; longer values are cut there.
 inline constexpr std::size_t kMaxProfileValueLength = 1023;
 
+// A file larger than this reads as missing and is not rewritten: a write holds it whole.
+inline constexpr std::size_t kMaxProfileFileSize = 16 * 1024 * 1024;
+
 // The value of `key` in `section` of `fileName`, or `defaultValue` where the file, the section
-// or the key is missing. Never fails: a file that cannot be read counts as missing.
+// or the key is missing. Never fails: a file that cannot be read counts as missing, and so does
+// one that is no regular file. Reads line by line, keeping at most the first 64 KiB of a line
+// (after its leading blanks), so a line of megabytes costs no more than that.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName);
 
@@ -20,3 +26,14 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 // std::invalid_argument for a name or value that would not read back as the same line.
 void WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName);
+
+struct ProfileEntry {
+    std::string key;
+    std::string value;
+};
+
+// Sets several keys of one section in one rewrite of the file: the bytes come out as from one
+// WritePrivateProfileString call per entry, in order. Refuses every entry or none; throws as
+// WritePrivateProfileString does, and then nothing is written.
+void WritePrivateProfileStrings(const std::string& section, std::span<const ProfileEntry> entries,
+                                const std::string& fileName);

@@ -28,6 +28,12 @@ QImage RepeatedTile(const QImage& opaque) {
     if (w >= TAdvancedPanel::kMinTileSide && h >= TAdvancedPanel::kMinTileSide) {
         return opaque;
     }
+    // A 1-pixel-wide bitmap of a million rows would widen into a gigabyte; such a tile is
+    // painted as it is, slower but within the memory its own pixels take.
+    const qint64 tileBytes = qint64{RepeatedSide(w)} * RepeatedSide(h) * 4;
+    if (tileBytes > TAdvancedPanel::kMaxTileBytes) {
+        return opaque;
+    }
     QImage tile(RepeatedSide(w), RepeatedSide(h), QImage::Format_RGB32);
     for (int y = 0; y < tile.height(); ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(opaque.constScanLine(y % h));

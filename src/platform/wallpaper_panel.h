@@ -18,9 +18,13 @@ public:
     // Keeps a copy; an image with no width or no height counts as empty. Repaints.
     void setWallpaper(const QImage& bitmap);
     const QImage& wallpaper() const { return wallpaper_; }
+    // The size of the tile painted over and over; empty without a wallpaper.
+    QSize tileSize() const { return tile_.size(); }
 
-    // Small wallpapers are repeated into a tile at least this many pixels on each side.
+    // Small wallpapers are repeated into a tile at least this many pixels on each side, as long
+    // as the tile stays within kMaxTileBytes.
     static constexpr int kMinTileSide = 256;
+    static constexpr qint64 kMaxTileBytes = 16 * 1024 * 1024;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -15,7 +15,8 @@ using TSchemeLines = std::array<std::string, kSchemeLineCount>;
 
 // A signed 32-bit integer: leading spaces, an optional "+" or "-", then decimal digits or "$"
 // and hexadecimal digits, nothing after. Throws EConvertError
-// "'%s' is not a valid integer value" otherwise, a value out of range included.
+// "'%s' is not a valid integer value" otherwise, a value out of range included; a text of more
+// than 64 characters is quoted by its first 64 and "...".
 std::int32_t StrToInt(std::string_view text);
 
 // The whole file text: lines 1 to 16 end in CR LF, the path line (only with an image) does not.
@@ -29,7 +30,9 @@ std::string SchemeFileText(const TColorScheme& colors, bool imageSet, std::strin
 TSchemeLines SplitSchemeLines(std::string_view text);
 
 // Assigns lines 1 to 15 to `colors` one after another, so a bad line (EConvertError) leaves the
-// earlier channels holding the file's values. Returns line 17 when line 16 is exactly "true".
+// earlier channels holding the file's values. Returns line 17 when line 16 is exactly "true";
+// a line 17 longer than a path can be fails as opening it would, EInOutError "I/O error 36".
+// Keeps only what it needs of each line, whatever their length.
 std::optional<std::string> ReadSchemeText(std::string_view text, TColorScheme& colors);
 
 // Replaces the file without ever leaving a damaged one behind: throws EFCreateError when the new
@@ -37,5 +40,6 @@ std::optional<std::string> ReadSchemeText(std::string_view text, TColorScheme& c
 void WriteSchemeLines(const std::string& fileName, const TColorScheme& colors, bool imageSet,
                       const std::string& imagePath);
 
-// Reads the file as ReadSchemeText does; EFOpenError, with nothing changed, when it cannot be read.
+// Reads the file as ReadSchemeText does, and no further than the lines it needs; EFOpenError,
+// with nothing changed, when it cannot be read or is no regular file (a FIFO, a device).
 std::optional<std::string> ReadSchemeLines(const std::string& fileName, TColorScheme& colors);

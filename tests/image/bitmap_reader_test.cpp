@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "core/errors.h"
 #include "image/image_fixtures.h"
 #include "platform/gif_file.h"
@@ -24,9 +26,9 @@ using tintorel_test::TempDir;
 using namespace std::string_literals;
 
 // The headers of a bitmap claiming `width` x `height` pixels, without its rows.
-std::string ClaimedHeaders(int width, int height) {
-    std::string file = BuildBmp({.width = width, .height = 1});
-    file.resize(54);
+std::string ClaimedHeaders(int width, int height, int bits = 24) {
+    std::string file = BuildBmp({.width = width, .height = 1, .bits = bits});
+    file.resize(54 + (bits <= 8 ? 4u << bits : 0));
     std::string field;
     image_test::PutU32(field, static_cast<std::uint32_t>(height));
     file.replace(22, 4, field);
@@ -61,10 +63,10 @@ TEST(BitmapReader, ReadsPixelsBottomUpAndTopDown) {
     }
 }
 
-// Each layout once whole, where Qt must read it, and once a byte short, where we must refuse it
-// rather than show black rows: the needed size follows the tables and the padded rows, never
-// the header's own size fields.
-TEST(BitmapReader, UncompressedFileShorterThanItsRowsIsRefused) {
+// Each layout once whole and once without its last row's padding, where Qt must read it, and
+// once a pixel byte short, where we must refuse it rather than show black rows: the needed size
+// follows the tables and the rows, never the header's own size fields.
+TEST(BitmapReader, UncompressedFileShorterThanItsPixelsIsRefused) {
     struct Case {
         const char* name;
         BmpLayout layout;
@@ -88,13 +90,20 @@ TEST(BitmapReader, UncompressedFileShorterThanItsRowsIsRefused) {
     TempDir dir;
     for (const Case& c : cases) {
         const std::string whole = BuildBmp(c.layout);
-        const QImage image = ReadBitmapFile(dir.Write("whole.bmp", whole));
-        EXPECT_EQ(image.size(), QSize(c.layout.width, std::abs(c.layout.height))) << c.name;
+        const int rowBits = c.layout.width * c.layout.bits;
+        const std::size_t padding =
+            static_cast<std::size_t>((rowBits + 31) / 32 * 4 - (rowBits + 7) / 8);
+        const std::size_t needed = whole.size() - padding;
+        for (const std::size_t size : {whole.size(), needed}) {
+            const QImage image = ReadBitmapFile(dir.Write("whole.bmp", whole.substr(0, size)));
+            EXPECT_EQ(image.size(), QSize(c.layout.width, std::abs(c.layout.height)))
+                << c.name << ", " << size << " bytes";
+        }
 
-        const std::string cut = dir.Write("cut.bmp", whole.substr(0, whole.size() - 1));
+        const std::string cut = dir.Write("cut.bmp", whole.substr(0, needed - 1));
         EXPECT_EQ(FailureOf(cut), "Bitmap image is truncated: its pixel rows need " +
-                                      std::to_string(whole.size()) + " bytes, the file holds " +
-                                      std::to_string(whole.size() - 1))
+                                      std::to_string(needed) + " bytes, the file holds " +
+                                      std::to_string(needed - 1))
             << c.name;
     }
 }
@@ -115,6 +124,9 @@ TEST(BitmapReader, RunLengthDataIsLeftToQt) {
 TEST(BitmapReader, FailuresCarryTheirMessages) {
     TempDir dir;
     const std::string whole = BuildBmp({});
+    const std::string limit = std::to_string(QImageReader::allocationLimit());
+    const std::string fifo = dir.File("fifo.bmp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::string path;
@@ -129,8 +141,14 @@ TEST(BitmapReader, FailuresCarryTheirMessages) {
         {"begins bm", dir.Write("lower.bmp", "bm" + whole.substr(2)), "Bitmap image is not valid"},
         {"a GIF", dir.Write("gif.bmp", TinyGif()), "Bitmap image is not valid"},
         {"huge claim", dir.Write("huge.bmp", ClaimedHeaders(20000, 20000)),
-         "Bitmap image is too large: 20000 x 20000 pixels exceed the " +
-             std::to_string(QImageReader::allocationLimit()) + " MB image limit"},
+         "Bitmap image is too large: 20000 x 20000 pixels exceed the " + limit + " MB image limit"},
+        // Qt sizes every depth at 32 bits per pixel, so these are too large for it as well.
+        {"8 bits, 81 million pixels", dir.Write("huge8.bmp", ClaimedHeaders(9000, 9000, 8)),
+         "Bitmap image is too large: 9000 x 9000 pixels exceed the " + limit + " MB image limit"},
+        {"1 bit, 268 million pixels", dir.Write("huge1.bmp", ClaimedHeaders(16384, 16384, 1)),
+         "Bitmap image is too large: 16384 x 16384 pixels exceed the " + limit + " MB image limit"},
+        {"a FIFO, never read", fifo, "Cannot open file " + fifo},
+        {"a folder", dir.File(""), "Cannot open file " + dir.File("")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FailureOf(c.path), c.message) << c.name;

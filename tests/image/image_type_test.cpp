@@ -2,6 +2,8 @@
 
 #include "image/image_type.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -81,6 +83,9 @@ TEST(ImageType, FailuresCarryTheirMessages) {
     dir.Write("one.BMP", "B");
     std::filesystem::create_directory(dir.File("folder.bmp"));
     std::filesystem::create_directory(dir.File("folder.jpg"));
+    // A FIFO without a writer would block an ordinary open, and read nothing after it.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.bmp").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.File("fifo.gif").c_str(), 0600), 0);
     struct Case {
         std::string path;
         std::string message;
@@ -97,6 +102,9 @@ TEST(ImageType, FailuresCarryTheirMessages) {
         {dir.File("folder.bmp"), "I/O error 21", EISDIR},
         {dir.File("folder.jpg"), "I/O error 21", EISDIR},
         {dir.File("nul\0.bmp"s), "I/O error 22", EINVAL},
+        {dir.File("fifo.bmp"), "I/O error 22", EINVAL},
+        {dir.File("fifo.gif"), "I/O error 22", EINVAL},
+        {"/dev/null", "I/O error 22", EINVAL},  // a device: opened for nothing, not even reading
     };
     for (const Case& c : cases) {
         try {

@@ -1,7 +1,9 @@
 #include "platform/form_placement.h"
 
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include <QGuiApplication>
@@ -287,23 +289,62 @@ TEST_F(FormPlacementTest, AnUnwritableFileIsReportedByEachComponentAndRetriedAtD
                                                  "other: Unable to write to Tintorel.ini"}));
 }
 
-TEST_F(FormPlacementTest, AWriteThatFailsMidwayLeavesTheKeysAfterItUnwritten) {
+TEST_F(FormPlacementTest, AFailedRewriteWritesNoKeyOfItsRecord) {
     WriteWholeFile(ini_, "[other]\nFlags=7\nShowCmd=9\n");
     auto form = ShownForm();
     SetAtomicWriteFaultsForTesting({.failRename = true, .passingWrites = 1});
     EXPECT_TRUE(form->close());
-    // "other" wrote its Flags and failed on ShowCmd; "Placement" failed on its first key.
-    EXPECT_EQ(ReadWholeFile(ini_), "[other]\nFlags=0\nShowCmd=9\n");
-    EXPECT_EQ(errors_.size(), 2u);
+    // "other" wrote its whole record in one rewrite; "Placement" failed and wrote nothing.
+    EXPECT_EQ(SectionText(ReadWholeFile(ini_), "other"),
+              Record("other", "1", LayoutNormPos().c_str(), "0"));
+    EXPECT_EQ(SectionText(ReadWholeFile(ini_), "Placement"), "");
+    EXPECT_EQ(errors_, std::vector<std::string>{"Placement: Unable to write to Tintorel.ini"});
+    EXPECT_TRUE(form->Storage().Saved());
+    EXPECT_FALSE(form->Placement().Saved());
 
     SetAtomicWriteFaultsForTesting({});
     errors_.clear();
-    form.reset();  // both try again, now from the destruction
+    form.reset();  // only "Placement" tries again, now from the destruction
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(SectionText(ReadWholeFile(ini_), "other"),
-              Record("other", "1", LayoutNormPos().c_str(), "1"));
+              Record("other", "1", LayoutNormPos().c_str(), "0"));
     EXPECT_EQ(SectionText(ReadWholeFile(ini_), "Placement"),
               Record("Placement", "1", LayoutNormPos().c_str(), "1"));
+}
+
+TEST_F(FormPlacementTest, AFailedFirstRewriteLeavesTheFileAsItWas) {
+    WriteWholeFile(ini_, "[other]\nFlags=7\nShowCmd=9\n");
+    auto form = ShownForm();
+    SetAtomicWriteFaultsForTesting({.failRename = true});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(ReadWholeFile(ini_), "[other]\nFlags=7\nShowCmd=9\n");
+    EXPECT_EQ(errors_.size(), 2u);
+    EXPECT_FALSE(form->Storage().Saved());
+    EXPECT_FALSE(form->Placement().Saved());
+}
+
+TEST_F(FormPlacementTest, AClosingRewritesTheFileOncePerComponent) {
+    for (const bool fileExists : {false, true}) {
+        auto form = ShownForm();
+        const std::size_t before = CompletedAtomicWritesForTesting();
+        EXPECT_TRUE(form->close());
+        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, 2u) << fileExists;
+        form.reset();
+        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, 2u) << fileExists;
+    }
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(FormPlacementTest, AHandEditedRectangleIsNoLargerThanTheWorkArea) {
+    const QSize workArea = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const char* normPos :
+         {"0,0,2000000000,2000000000", "-2147483648,-2147483648,2147483647,2147483647"}) {
+        WriteSettings("NormPos=" + std::string(normPos) + "\n");
+        auto form = ShownForm();
+        const QRect outer = OuterNormalGeometry(form.get());
+        EXPECT_LE(outer.width(), workArea.width()) << normPos;
+        EXPECT_LE(outer.height(), workArea.height()) << normPos;
+    }
 }
 
 TEST_F(FormPlacementTest, AttachesItselfAndLetsGoOfTheFormWhenItGoes) {
@@ -384,6 +425,31 @@ TEST(PlacementRecord, FourWordsSplitAtSpacesAndCommas) {
     }
     EXPECT_EQ(placement::FormatFour({-1, 0, 768, 428}), "-1,0,768,428");
     EXPECT_EQ(placement::ScreenSizeKey("NormPos", 1024, 768), "NormPos(1024x768)");
+}
+
+TEST(PlacementRecord, NormPosGivesARectangleNoLargerThanTheLimitWithoutOverflow) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kFar = 1 << 24;
+    const QSize limit(1280, 800);
+    struct Case {
+        std::array<int, 4> normPos;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        {{194, 112, 768, 428}, QRect(194, 112, 574, 316)},
+        {{0, 0, 2000000000, 2000000000}, QRect(0, 0, 1280, 800)},
+        {{kMin, kMin, kMax, kMax}, QRect(-kFar, -kFar, 1280, 800)},
+        {{kMax - 10, 0, kMax, 100}, QRect(kFar, 0, 10, 100)},
+        {{100, 0, 100, 100}, std::nullopt},
+        {{kMax, 0, kMin, 100}, std::nullopt},
+        {{0, 100, 10, 50}, QRect(0, 100, 10, -50)},  // a negative height stays the record's
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placement::NormalRectangle(c.normPos, limit), c.expected)
+            << placement::FormatFour(c.normPos);
+    }
+    EXPECT_EQ(placement::NormalRectangle({0, 0, 5000, 5000}, QSize()), QRect(0, 0, 5000, 5000));
 }
 
 TEST(PlacementRecord, RectanglesOffEveryScreenMoveOntoTheWorkArea) {

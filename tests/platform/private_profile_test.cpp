@@ -1,8 +1,12 @@
 #include "platform/private_profile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,93 @@ TEST_F(PrivateProfileTest, NamesAndValuesThatWouldBreakTheLineAreRefused) {
             << c.section << "|" << c.key << "|" << c.value;
     }
     EXPECT_EQ(ReadWholeFile(file_), "[a]\nk=old\n");
+}
+
+TEST_F(PrivateProfileTest, SeveralKeysInOneRewriteGiveTheBytesOfOneWriteEach) {
+    const std::vector<ProfileEntry> record = {
+        {"Flags", "0"},         {"ShowCmd", "1"},   {"NormPos(800x600)", "1,2,3,4"},
+        {"NormPos", "5,6,7,8"}, {" Visible ", "0"}, {"flags", "2"},  // the same key again
+    };
+    const std::optional<std::string> starts[] = {
+        std::nullopt,
+        "",
+        "[other]\nFlags=7\nShowCmd=9\n",
+        "[Placement]\r\nNORMPOS=old\r\n\r\n[other]\r\nkept=1\r\n",
+        "; top\n[b]\nx=1",
+        "[other]\nVisible=1\n[b]\n[other]\nShowCmd=3\n",
+        "[other]",
+    };
+    for (const auto& start : starts) {
+        const auto prepare = [&] {
+            fs::remove(file_);
+            if (start) {
+                WriteWholeFile(file_, *start);
+            }
+        };
+        prepare();
+        for (const ProfileEntry& entry : record) {
+            WritePrivateProfileString("other", entry.key, entry.value, file_);
+        }
+        const std::string oneByOne = ReadWholeFile(file_);
+        prepare();
+        const std::size_t writes = CompletedAtomicWritesForTesting();
+        WritePrivateProfileStrings("other", record, file_);
+        EXPECT_EQ(ReadWholeFile(file_), oneByOne) << start.value_or("(no file)");
+        EXPECT_EQ(CompletedAtomicWritesForTesting(), writes + 1);
+    }
+}
+
+TEST_F(PrivateProfileTest, SeveralKeysAreWrittenAllOrNone) {
+    WriteWholeFile(file_, "[a]\nk=old\n");
+    const std::vector<ProfileEntry> refused = {{"k", "new"}, {"j", "1\n[b]"}};
+    EXPECT_THROW(WritePrivateProfileStrings("a", refused, file_), std::invalid_argument);
+    SetAtomicWriteFaultsForTesting({.failRename = true});
+    const std::vector<ProfileEntry> fine = {{"k", "new"}, {"j", "1"}};
+    EXPECT_THROW(WritePrivateProfileStrings("a", fine, file_), AtomicWriteError);
+    EXPECT_EQ(ReadWholeFile(file_), "[a]\nk=old\n");
+}
+
+TEST_F(PrivateProfileTest, LinesOfMegabytesGiveTheFirst1023CharactersOfAValue) {
+    const std::string blanks(70000, ' ');
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a value of megabytes", "[a]\nk=" + std::string(4 << 20, 'v') + "\n",
+         std::string(1023, 'v')},
+        {"a megabyte line before it", "[a]\nx=" + std::string(2 << 20, 'x') + "\nk=v\n", "v"},
+        {"blanks inside a cut line", "[a]\nk=v" + blanks + "w\n", "v" + std::string(1022, ' ')},
+        {"blanks ending a cut line", "[a]\nk=v" + blanks + "\r\n", "v"},
+        {"leading blanks of any length", "[a]\n" + blanks + blanks + "k=v\n", "v"},
+        {"a value after a cut key", "[a]\n" + std::string(70000, 'j') + "=1\nk=v\n", "v"},
+    };
+    for (const Case& c : cases) {
+        WriteWholeFile(file_, c.content);
+        EXPECT_EQ(GetPrivateProfileString("a", "k", "default", file_), c.expected) << c.name;
+    }
+}
+
+TEST_F(PrivateProfileTest, WhatIsNoRegularFileReadsAsMissingAndIsNotWritten) {
+    // A FIFO without a writer would block an ordinary open; it is never opened for reading.
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "default", file_), "default");
+    EXPECT_THROW(WritePrivateProfileString("a", "k", "v", file_), AtomicWriteError);
+    EXPECT_TRUE(fs::is_fifo(file_));
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "default", "/dev/zero"), "default");
+}
+
+TEST_F(PrivateProfileTest, AFileTooLargeToHoldReadsAsMissingAndIsNotRewritten) {
+    WriteWholeFile(file_, "[a]\nk=v\n");
+    // Sparse: the file system holds no bytes for the rest.
+    ASSERT_EQ(::truncate(file_.c_str(), kMaxProfileFileSize + 1), 0);
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "default", file_), "default");
+    EXPECT_THROW(WritePrivateProfileString("a", "k", "w", file_), AtomicWriteError);
+    EXPECT_EQ(fs::file_size(file_), kMaxProfileFileSize + 1);
+
+    ASSERT_EQ(::truncate(file_.c_str(), kMaxProfileFileSize), 0);
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "default", file_), "v");
 }
 
 }  // namespace

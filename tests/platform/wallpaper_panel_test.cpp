@@ -139,4 +139,26 @@ TEST_F(WallpaperPanel, ShowsColourChannelsUnblendedWhateverTheFormat) {
     }
 }
 
+TEST_F(WallpaperPanel, SmallBitmapsWidenOnlyWhileTheTileStaysSmall) {
+    struct Case {
+        QSize bitmap;
+        QSize tile;
+    };
+    // 1 x 1,000,000 rows would widen into a gigabyte: it is tiled as it is.
+    const Case cases[] = {
+        {{1, 1}, {256, 256}},       {{7, 3}, {259, 258}},
+        {{1, 16384}, {256, 16384}},  // exactly 16 MiB
+        {{1, 16385}, {1, 16385}},   {{3, 1000000}, {3, 1000000}},
+        {{300, 200}, {300, 400}},
+    };
+    for (const Case& c : cases) {
+        panel.setWallpaper(CoordinateImage(c.bitmap.width(), c.bitmap.height()));
+        EXPECT_EQ(panel.tileSize(), c.tile) << c.bitmap.width() << " x " << c.bitmap.height();
+    }
+    // An unwidened tile paints the same picture.
+    panel.setWallpaper(CoordinateImage(3, 1000000));
+    EXPECT_EQ(FirstMismatch(Grab(panel), [](int x, int y) { return CoordinatePixel(x % 3, y); }),
+              "");
+}
+
 }  // namespace

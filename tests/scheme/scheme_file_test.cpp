@@ -1,12 +1,18 @@
 #include "scheme/scheme_file.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <vector>
 
 #include "core/errors.h"
 #include "platform/atomic_file.h"
+#include "support/expect_failure.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -306,6 +312,112 @@ TEST(SchemeFile, AFailedSaveLeavesTheEarlierFileAsItWas) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"scheme.tnr"});
+}
+
+TEST(StrToInt, QuotesAtMost64CharactersOfTheText) {
+    const std::string sixtyFour(64, 'z');
+    const struct {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {sixtyFour, sixtyFour},
+        {sixtyFour + "y", sixtyFour + "..."},
+        {std::string(10 << 20, 'q'), std::string(64, 'q') + "..."},
+        {std::string(100, ' ') + "x", std::string(64, ' ') + "..."},
+    };
+    for (const auto& c : cases) {
+        tintorel_test::ExpectFailure<EConvertError>(
+            [&] { StrToInt(c.text); }, "'" + c.quoted + "' is not a valid integer value");
+    }
+    // What only looks long is still a number.
+    EXPECT_EQ(StrToInt(std::string(100000, ' ') + std::string(100000, '0') + "42"), 42);
+}
+
+// The peak memory of this process in kilobytes: a read that held a whole line shows in it.
+long PeakKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(SchemeFile, ReadsOnlyTheLinesItNeedsOfAHugeFile) {
+    TempDir dir;
+    const std::string file = dir.File("huge.tnr");
+    constexpr off_t kGigabyte = off_t{1} << 30;
+    const auto huge = [&](const std::string& start) {
+        WriteWholeFile(file, start);
+        // Sparse: the rest reads as NUL bytes the disk does not hold.
+        EXPECT_EQ(::truncate(file.c_str(), kGigabyte), 0);
+    };
+    const long before = PeakKilobytes();
+
+    huge(std::string(kWebColorLines) + "false\r\n");
+    TColorScheme colors;
+    EXPECT_EQ(ReadSchemeLines(file, colors), std::nullopt);
+    EXPECT_EQ(colors, WebColors());
+
+    huge(std::string(kWebColorLines) + "true\r\n/a.gif\r\n");
+    EXPECT_EQ(ReadSchemeLines(file, colors), "/a.gif");
+
+    // Line 17 runs on for a gigabyte: no path that long can name a file.
+    huge(std::string(kWebColorLines) + "true\r\n/a");
+    colors = DistinctColors();
+    tintorel_test::ExpectFailure<EInOutError>([&] { ReadSchemeLines(file, colors); },
+                                              "I/O error 36");
+    EXPECT_EQ(colors, WebColors());
+
+    huge("1\r\n2" + std::string(100, 'x'));
+    tintorel_test::ExpectFailure<EConvertError>(
+        [&] { ReadSchemeLines(file, colors); },
+        "'2" + std::string(63, 'x') + "...' is not a valid integer value");
+
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << "a line was kept whole";
+}
+
+TEST(SchemeFile, APathLineUpToThePathLimitIsKept) {
+    for (const std::size_t length : {std::size_t{PATH_MAX - 1}, std::size_t{PATH_MAX}}) {
+        const std::string path = "/" + std::string(length - 1, 'p');
+        TColorScheme colors;
+        const std::string text = std::string(kWebColorLines) + "true\r\n" + path;
+        if (length < PATH_MAX) {
+            EXPECT_EQ(ReadSchemeText(text, colors), path);
+        } else {
+            tintorel_test::ExpectFailure<EInOutError>([&] { ReadSchemeText(text, colors); },
+                                                      "I/O error 36");
+        }
+        EXPECT_EQ(colors, WebColors()) << length;
+    }
+}
+
+TEST(SchemeFile, WhatIsNoRegularFileCannotBeOpened) {
+    TempDir dir;
+    // Without a writer, an ordinary open of the FIFO would wait for ever.
+    const std::string fifo = dir.File("fifo.tnr");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/zero"), dir.File("")}) {
+        TColorScheme colors = DistinctColors();
+        tintorel_test::ExpectFailure<EFOpenError>([&] { ReadSchemeLines(file, colors); },
+                                                  "Cannot open file " + file);
+        EXPECT_EQ(colors, DistinctColors());
+    }
+}
+
+TEST(ReadSchemeText, LineBreaksSplitAcrossReadsStillCountOnce) {
+    // The CR LF of every line falls on the boundary of some 16 KiB read.
+    TempDir dir;
+    const std::string file = dir.File("padded.tnr");
+    std::string text;
+    for (std::size_t line = 0; line < 15; ++line) {
+        const std::size_t boundary = (line + 1) * 16384 - 1;
+        text += std::string(boundary - text.size() - 1, ' ') + "7\r\n";
+    }
+    text += "false\r\n";
+    WriteWholeFile(file, text);
+    TColorScheme colors;
+    EXPECT_EQ(ReadSchemeLines(file, colors), std::nullopt);
+    for (TColorTarget target : kColorTargets) {
+        EXPECT_EQ(colors[target], (TStoredColor{7, 7, 7}));
+    }
 }
 
 }  // namespace
