@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
 
     TForm1 Form1;
     TForm3 Form3;
-    TAboutBox AboutBox(AboutLogo(), &Form1);
+    TAboutBox AboutBox(AboutLogo, &Form1);
     Form1.SetEnterRgbDialog(&Form3);
     Form1.SetAboutBox(&AboutBox);
 

@@ -5,12 +5,16 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <optional>
 
 enum class Glyph { SaveAs, Load, ColorPicker, BackgroundImage, EnterHex, CopyTag };
 
 QIcon GlyphIcon(Glyph g);
 // Our own bundled glyph, whatever the desktop theme offers.
 QIcon FallbackGlyphIcon(Glyph g);
+// The desktop theme's fitting icon, if it has one. The first call reads the theme's index,
+// which is slow: windows call it after their first paint.
+std::optional<QIcon> ThemeGlyphIcon(Glyph g);
 QIcon AppIcon();       // 32 x 32, a painter's palette
 QPixmap HintMarker();  // 17 x 17 on a transparent ground
 QPixmap AboutLogo();   // 378 x 265, shown stretched
