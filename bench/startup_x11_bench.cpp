@@ -142,6 +142,7 @@ std::optional<Start> StartOnce(TMapWatcher& watcher, const std::vector<std::stri
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("XDG_CONFIG_HOME", folder, 1);
+        setenv("XDG_RUNTIME_DIR", folder, 1);  // mkdtemp made it private, as Qt wants
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         execv(argv[0], argv.data());
         _exit(127);
