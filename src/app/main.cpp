@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
 
     TForm1 Form1;
     TForm3 Form3;
-    TAboutBox AboutBox(AboutLogo(), &Form1);
+    TAboutBox AboutBox(AboutLogo, &Form1);
     Form1.SetEnterRgbDialog(&Form3);
     Form1.SetAboutBox(&AboutBox);
     // A shutdown, a closed terminal or Ctrl+C closes the window as its close box does, so the

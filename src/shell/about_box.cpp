@@ -6,9 +6,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-TAboutBox::TAboutBox(const QPixmap& logo, QWidget* parent)
+TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      logo_(std::move(logo)) {
     setWindowTitle("About");
     setFixedSize(233, 171);
     setModal(false);
@@ -21,7 +22,6 @@ TAboutBox::TAboutBox(const QPixmap& logo, QWidget* parent)
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(8, 8, 81, 65);
     Image1->setScaledContents(true);
-    Image1->setPixmap(logo);
 
     ProductName = new QLabel("Tintorel", Panel1);
     ProductName->move(112, 16);
@@ -38,6 +38,10 @@ TAboutBox::TAboutBox(const QPixmap& logo, QWidget* parent)
 }
 
 void TAboutBox::Show() {
+    if (logo_) {
+        Image1->setPixmap(logo_());
+        logo_ = nullptr;
+    }
     if (!placed_) {
         // Centred on the screen, never above or left of its origin.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();

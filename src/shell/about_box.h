@@ -3,6 +3,9 @@
 // button, and reappearing where the user left it.
 
 #include <QDialog>
+#include <QPixmap>
+
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -11,7 +14,8 @@ class QPushButton;
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(const QPixmap& logo, QWidget* parent = nullptr);
+    // The logo is painted on the first Show: a hidden box costs start-up nothing.
+    explicit TAboutBox(std::function<QPixmap()> logo, QWidget* parent = nullptr);
 
     // Makes the box visible and brings it to the front; centred on the screen the first time.
     void Show();
@@ -25,5 +29,6 @@ public:
 private:
     void OKButtonClick();
 
+    std::function<QPixmap()> logo_;
     bool placed_ = false;
 };

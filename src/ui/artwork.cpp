@@ -175,11 +175,18 @@ QIcon FallbackGlyphIcon(Glyph g) {
     return icon;
 }
 
-QIcon GlyphIcon(Glyph g) {
+std::optional<QIcon> ThemeGlyphIcon(Glyph g) {
     for (const char* name : ArtFor(g).themeNames) {
         if (QIcon::hasThemeIcon(name)) {
             return QIcon::fromTheme(name);
         }
+    }
+    return std::nullopt;
+}
+
+QIcon GlyphIcon(Glyph g) {
+    if (std::optional<QIcon> themed = ThemeGlyphIcon(g)) {
+        return *themed;
     }
     return FallbackGlyphIcon(g);
 }

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QRectF>
 
+#include <optional>
+
 class QPainter;
 
 enum class Glyph { SaveAs, Load, ColorPicker, BackgroundImage, EnterHex, CopyTag };
@@ -14,6 +16,9 @@ enum class Glyph { SaveAs, Load, ColorPicker, BackgroundImage, EnterHex, CopyTag
 QIcon GlyphIcon(Glyph g);
 // Our own bundled glyph, whatever the desktop theme offers.
 QIcon FallbackGlyphIcon(Glyph g);
+// The desktop theme's fitting icon, if it has one. The first call reads the theme's index,
+// which is slow: windows call it after their first paint.
+std::optional<QIcon> ThemeGlyphIcon(Glyph g);
 QIcon AppIcon();  // 32 x 32, a painter's palette
 // The window icon's drawing scaled to fill `bounds`; the installed icons are drawn with it too.
 void PaintAppIcon(QPainter& p, const QRectF& bounds);

@@ -12,9 +12,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cctype>
 
+#include "core/text_change.h"
 #include "image/image_type.h"
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
@@ -25,6 +28,7 @@
 #include "shell/settings_path.h"
 #include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
+#include "ui/first_paint.h"
 #include "ui/hint_line.h"
 #include "ui/preview_area.h"
 
@@ -92,6 +96,36 @@ std::string LocalPath(const QString& name) {
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+std::u16string_view View(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// As setPlainText leaves the box (the text, the caret at the start, no undo steps), but only
+// the changed characters are replaced, so only their line is laid out again.
+void ShowPlainText(QPlainTextEdit* box, const QString& text) {
+    QTextDocument* document = box->document();
+    QString shown = document->toRawText();
+    shown.replace(QChar::ParagraphSeparator, u'\n');
+    const TTextChange change = ChangedSpan(View(shown), View(text));
+    if (!change.Empty()) {
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        cursor.setPosition(static_cast<int>(change.start));
+        cursor.setPosition(static_cast<int>(change.start + change.removed),
+                           QTextCursor::KeepAnchor);
+        cursor.insertText(text.mid(static_cast<qsizetype>(change.start),
+                                   static_cast<qsizetype>(change.inserted)));
+        document->setUndoRedoEnabled(undo);
+    } else if (document->isUndoAvailable() || document->isRedoAvailable()) {
+        document->clearUndoRedoStacks();
+    }
+    const QTextCursor caret = box->textCursor();
+    if (caret.position() != 0 || caret.hasSelection()) {
+        box->setTextCursor(QTextCursor(document));
+    }
 }
 
 }  // namespace
@@ -261,7 +295,7 @@ void TForm1::BuildControls() {
     auto glyphButton = [this](const char* name, int x, Glyph glyph, auto handler) {
         auto* b = Named(new TSpeedButton(surface_), name);
         b->setGeometry(x, 144, 33, 41);
-        b->setGlyph(GlyphIcon(glyph));
+        b->setGlyph(FallbackGlyphIcon(glyph));
         Guarded(b, &QAbstractButton::clicked, this, handler);
         return b;
     };
@@ -298,6 +332,21 @@ void TForm1::BuildControls() {
         glyphButton("SpeedButton4", 128, Glyph::BackgroundImage, &TForm1::SpeedButton4Click);
     hexEntryButton_ = glyphButton("SpeedButton5", 168, Glyph::EnterHex, &TForm1::SpeedButton5Click);
     copyTagButton_ = glyphButton("SpeedButton1", 232, Glyph::CopyTag, &TForm1::SpeedButton1Click);
+    // Reading the icon theme's index would hold up the window's first appearance: the theme's
+    // icons, where it has them, replace our glyphs right after the first frame.
+    RunAfterFirstPaint(saveAsButton_, [buttons = std::array<std::pair<TSpeedButton*, Glyph>, 6>{
+                                           {{saveAsButton_, Glyph::SaveAs},
+                                            {loadButton_, Glyph::Load},
+                                            {pickerButton_, Glyph::ColorPicker},
+                                            {imageButton_, Glyph::BackgroundImage},
+                                            {hexEntryButton_, Glyph::EnterHex},
+                                            {copyTagButton_, Glyph::CopyTag}}}] {
+        for (const auto& [button, glyph] : buttons) {
+            if (std::optional<QIcon> themed = ThemeGlyphIcon(glyph)) {
+                button->setGlyph(*themed);
+            }
+        }
+    });
     auto* marker = Named(new QLabel(surface_), "Image2");
     marker->setGeometry(8, 200, 17, 17);
     marker->setPixmap(HintMarker());
@@ -424,8 +473,8 @@ void TForm1::RefreshColors() {
         hexReadouts_[i]->setText(FromStd(editor_.HexReadout(channel)));
     }
     hexField_->setText(FromStd(editor_.HexField()));
-    tagBox_->setPlainText(
-        FromStd(editor_.BodyTag(image_.BackgroundImageSet, image_.BackgroundImagePath)));
+    ShowPlainText(tagBox_,
+                  FromStd(editor_.BodyTag(image_.BackgroundImageSet, image_.BackgroundImagePath)));
     emit colorsRefreshed();
 }
 

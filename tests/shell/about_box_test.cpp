@@ -9,7 +9,7 @@
 namespace {
 
 TEST(AboutBox, ShowsOnceAndReturnsWhereItWasLeft) {
-    TAboutBox box{QPixmap()};
+    TAboutBox box{[] { return QPixmap(); }};
     EXPECT_FALSE(box.isVisible());
     box.Show();
     ASSERT_TRUE(box.isVisible());
@@ -28,8 +28,24 @@ TEST(AboutBox, ShowsOnceAndReturnsWhereItWasLeft) {
     EXPECT_EQ(box.pos(), left);
 }
 
+TEST(AboutBox, PaintsItsLogoOnlyWhenFirstShown) {
+    int painted = 0;
+    TAboutBox box{[&painted] {
+        ++painted;
+        QPixmap logo(4, 4);
+        logo.fill(Qt::red);
+        return logo;
+    }};
+    EXPECT_EQ(painted, 0);
+    box.Show();
+    box.close();
+    box.Show();
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(box.Image1->pixmap().size(), QSize(4, 4));
+}
+
 TEST(AboutBox, EnterPressesOk) {
-    TAboutBox box{QPixmap()};
+    TAboutBox box{[] { return QPixmap(); }};
     box.Show();
     QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_FALSE(box.isVisible());

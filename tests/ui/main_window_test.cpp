@@ -3,12 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -514,6 +518,58 @@ TEST_F(MainWindowTest, ImageLoadsLeaveNoBusyCursorBehind) {
     QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);  // fails to decode
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, RefreshLeavesTheTagBoxAsIfItsTextWereSetAnew) {
+    // The user types into the middle of the box and leaves a selection there.
+    QTextCursor typing = TagBox()->textCursor();
+    typing.setPosition(10);
+    typing.insertText("junk\n");
+    typing.setPosition(3, QTextCursor::KeepAnchor);
+    TagBox()->setTextCursor(typing);
+    ASSERT_TRUE(TagBox()->document()->isUndoAvailable());
+
+    Slider("red_slider")->setValue(17);
+    EXPECT_EQ(
+        Tag(),
+        R"(<BODY BGCOLOR="#11FFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
+    EXPECT_EQ(TagBox()->textCursor().position(), 0);
+    EXPECT_FALSE(TagBox()->textCursor().hasSelection());
+    EXPECT_FALSE(TagBox()->document()->isUndoAvailable());
+    EXPECT_EQ(TagBox()->document()->blockCount(), 1);
+
+    // A refresh that changes nothing in the tag still puts the caret back.
+    typing.setPosition(5);
+    TagBox()->setTextCursor(typing);
+    form->RefreshColors();
+    EXPECT_EQ(TagBox()->textCursor().position(), 0);
+}
+
+TEST_F(MainWindowTest, TheIconThemeIsReadOnlyAfterTheFirstFrame) {
+    // A theme whose copy icon is plain magenta.
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "probe" / "32x32");
+    dir.Write("probe/index.theme",
+              "[Icon Theme]\nName=probe\nDirectories=32x32\n\n[32x32]\nSize=32\n");
+    QImage magenta(32, 32, QImage::Format_RGB32);
+    magenta.fill(Qt::magenta);
+    ASSERT_TRUE(magenta.save(QString::fromStdString(dir.File("probe/32x32/edit-copy.png"))));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({QString::fromStdString(dir.Path().string())});
+    QIcon::setThemeName("probe");
+
+    auto showsMagenta = [this] {
+        const QImage looks = Button("SpeedButton1")->grab().toImage();
+        return looks.pixelColor(looks.rect().center()) == QColor(Qt::magenta);
+    };
+    EXPECT_FALSE(showsMagenta());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(QTest::qWaitFor(showsMagenta));
+
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
 }
 
 }  // namespace
