@@ -1,24 +1,53 @@
-// Start-up: the application's title, then the main window, the "Enter RGB Value" dialog and the
-// About box in that order; the event loop runs until the main window closes.
+// Start-up: the command line first, so that the commands that only print never open a display;
+// then the application's title, the main window, the "Enter RGB Value" dialog and the About box
+// in that order; the event loop runs until the main window closes.
 
 #include <QApplication>
+#include <QFile>
 #include <QImageReader>
+#include <QTimer>
 
 #include <csignal>
+#include <iostream>
 
+#include "app/command_line.h"
+#include "app/console_commands.h"
 #include "platform/termination_signals.h"
 #include "shell/about_box.h"
+#include "shell/error_box.h"
 #include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/main_window.h"
 
+namespace {
+
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     // The name, not the display name: Qt would append the display name to every caption.
-    QApplication::setApplicationName("Tintorel");
-    QApplication::setWindowIcon(AppIcon());
+    QCoreApplication::setApplicationName("Tintorel");
+    QCoreApplication::setApplicationVersion("1.0");
+    QGuiApplication::setDesktopFileName("io.github.tintorel.Tintorel");
     // Bitmaps get the same ceiling as the GIF decoder's first image (Qt 6.4 defaults to 128 MB).
     QImageReader::setAllocationLimit(256);
+
+    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
+    if (line.kind != CommandKind::Window) {
+        // Bitmaps and GIF files decode without a platform, so no display is needed.
+        QCoreApplication app(argc, argv);
+        return RunConsoleCommand(line, std::cout, std::cerr);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(AppIcon());
     // Only the main window's close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -32,5 +61,11 @@ int main(int argc, char** argv) {
     TerminationSignals quitSignals({SIGTERM, SIGHUP, SIGINT}, [&Form1](int) { Form1.close(); });
 
     Form1.show();
+    if (!line.file.isEmpty()) {
+        const std::string path = QFile::encodeName(line.file).toStdString();
+        // Once the window is up, so that a failure's box has it as its owner.
+        QTimer::singleShot(0, &Form1,
+                           [&Form1, path] { GuardHandler([&] { Form1.OpenFile(path); }); });
+    }
     return QApplication::exec();
 }

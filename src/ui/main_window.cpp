@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <cctype>
 
+#include "core/page_css.h"
 #include "core/text_change.h"
 #include "image/image_type.h"
 #include "platform/channel_slider.h"
@@ -27,6 +29,7 @@
 #include "shell/error_box.h"
 #include "shell/settings_path.h"
 #include "ui/artwork.h"
+#include "ui/contrast_window.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/first_paint.h"
 #include "ui/hint_line.h"
@@ -55,7 +58,8 @@
 //
 // Menu actions keep their item names too: loadColors1, Save1, SaveAs1, Exit1, CopyBodyTag1,
 // Copy1, BGColorCheck, TextColorcheck, NewLinkColorCheck, VisitedLinkColorCheck,
-// ActiveLinkColorCheck, About1.
+// ActiveLinkColorCheck, About1; the later ones are CopyCss1 and, in Tools, ToolsImage1,
+// ToolsEnterRgb1, ToolsPickColor1 and CheckContrast1.
 
 namespace {
 
@@ -232,6 +236,9 @@ void TForm1::BuildMenu() {
     copyTagAction_ =
         item(edit, "CopyBodyTag1", "&Copy Body Tag", &TForm1::CopyBodyTag1Click, Qt::Key_F2);
     copyAction_ = item(edit, "Copy1", "C&opy", &TForm1::Copy1Click, Qt::CTRL | Qt::Key_C);
+    edit->addSeparator();
+    copyCssAction_ = item(edit, "CopyCss1", "Copy &CSS", &TForm1::CopyCss1Click,
+                          Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 
     QMenu* options = menuBar()->addMenu("&Options");
     auto* targets = new QActionGroup(this);
@@ -257,8 +264,35 @@ void TForm1::BuildMenu() {
     }
     targetActions_[ctBackground]->setChecked(true);
 
+    BuildToolsMenu();
+
     QMenu* help = menuBar()->addMenu("&Help");
     aboutAction_ = item(help, "About1", "&About", &TForm1::About1Click);
+}
+
+// Every command of a button, reachable from the keyboard too.
+void TForm1::BuildToolsMenu() {
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    auto item = [this, tools](const char* name, const char* caption, void (TForm1::*handler)()) {
+        QAction* action = Named(tools->addAction(caption), name);
+        Guarded(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    toolsImageAction_ = item("ToolsImage1", "&Background Image...", &TForm1::SpeedButton4Click);
+    item("ToolsEnterRgb1", "&Enter RGB Value...", &TForm1::SpeedButton5Click);
+    item("ToolsPickColor1", "&Pick Color...", &TForm1::SpeedButton6Click);
+    tools->addSeparator();
+    checkContrastAction_ =
+        item("CheckContrast1", "&Check Contrast...", &TForm1::CheckContrast1Click);
+    checkContrastAction_->setShortcut(Qt::CTRL | Qt::Key_K);
+    // Every change of the image state ends in a refresh; the menu checks once more on opening.
+    connect(this, &TForm1::colorsRefreshed, this, &TForm1::ShowImageState);
+    connect(tools, &QMenu::aboutToShow, this, &TForm1::ShowImageState);
+}
+
+void TForm1::ShowImageState() {
+    toolsImageAction_->setText(image_.BackgroundImageSet ? "Remove &Background Image"
+                                                         : "&Background Image...");
 }
 
 void TForm1::BuildControls() {
@@ -434,8 +468,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         // refusing the override lets the menu's shortcut run instead.
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
-        for (QAction* action :
-             {loadColorsAction_, saveAction_, exitAction_, copyTagAction_, copyAction_}) {
+        // X11 line edits also take Ctrl+K (delete to the end of the line).
+        for (QAction* action : {loadColorsAction_, saveAction_, exitAction_, copyTagAction_,
+                                copyAction_, copyCssAction_, checkContrastAction_}) {
             if (action->shortcut() == pressed) {
                 event->ignore();
                 return true;
@@ -491,6 +526,19 @@ void TForm1::CopyBodyTag1Click() {
 void TForm1::Copy1Click() {
     tagBox_->copy();
     hexField_->copy();
+}
+
+void TForm1::CopyCss1Click() {
+    QApplication::clipboard()->setText(FromStd(
+        BuildPageCss(editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath))));
+}
+
+void TForm1::CheckContrast1Click() {
+    if (contrastWindow_ == nullptr) {
+        contrastWindow_ = new TContrastWindow(editor_, image_, *preview_, this);
+        connect(this, &TForm1::colorsRefreshed, contrastWindow_, &TContrastWindow::Refresh);
+    }
+    contrastWindow_->ShowAndRaise();
 }
 
 void TForm1::Exit1Click() {

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 class TAboutBox;
+class TContrastWindow;
 class TForm3;
 class TFormPlacement;
 class TFormStorage;
@@ -65,6 +66,8 @@ public:
     void SpeedButton4Click();
     void SpeedButton5Click();
     void SpeedButton6Click();
+    void CopyCss1Click();
+    void CheckContrast1Click();
 
     void SelectTarget(TColorTarget target) { editor_.SelectTarget(target); }
     void RefreshColors();
@@ -89,6 +92,8 @@ private:
     void BuildMenu();
     void BuildControls();
     void BuildHints();
+    void BuildToolsMenu();
+    void ShowImageState();
     void ShowChannel(TChannel channel);
     void ShowTarget(TColorTarget target);
     QAction* TargetAction(TColorTarget target) const;
@@ -106,7 +111,10 @@ private:
     QAction* exitAction_ = nullptr;
     QAction* copyTagAction_ = nullptr;
     QAction* copyAction_ = nullptr;
+    QAction* copyCssAction_ = nullptr;
     std::array<QAction*, 5> targetActions_{};  // in target order
+    QAction* toolsImageAction_ = nullptr;
+    QAction* checkContrastAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
 
     // Controls.
@@ -137,6 +145,7 @@ private:
 
     TForm3* enterRgbDialog_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;
+    TContrastWindow* contrastWindow_ = nullptr;  // made on first use
 
     // Last: they write the placement while the window is still whole, the later one first.
     std::unique_ptr<TFormStorage> formStorage_;

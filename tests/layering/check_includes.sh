@@ -3,7 +3,7 @@
 #   core/      only core/ and the standard library (no Qt, no other library)
 #   platform/  only platform/ among the project's folders
 #   scheme/, image/  never ui/, shell/ or app/
-#   nothing includes app/
+#   nothing outside app/ includes app/
 # Usage: check_includes.sh SRC_DIR. Prints each offending line; exits 1 if there is one.
 set -euo pipefail
 src=${1:?usage: check_includes.sh SRC_DIR}
@@ -26,7 +26,7 @@ offend core '<(Q|q[a-z]|xcb|gif_lib|X11|gtest|gmock|benchmark)' 'uses no library
 offend platform '"(core|scheme|image|shell|ui|app)/' 'includes only platform/'
 offend scheme '"(ui|shell|app)/' 'never includes ui/, shell/ or app/'
 offend image '"(ui|shell|app)/' 'never includes ui/, shell/ or app/'
-for folder in core platform scheme image shell ui app; do
-    offend "$folder" '"app/' 'nothing includes app/'
+for folder in core platform scheme image shell ui; do
+    offend "$folder" '"app/' 'nothing outside app/ includes app/'
 done
 exit $status

@@ -1,0 +1,146 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "image/image_type.h"
+
+namespace {
+
+// QGuiApplication, QApplication and the xcb platform read these from the same argument list;
+// without them here a "-platform offscreen" would be an unknown option.
+constexpr std::array kQtValueOptions = {"platform",
+                                        "platformpluginpath",
+                                        "platformtheme",
+                                        "plugin",
+                                        "qwindowgeometry",
+                                        "geometry",
+                                        "qwindowtitle",
+                                        "title",
+                                        "qwindowicon",
+                                        "icon",
+                                        "session",
+                                        "display",
+                                        "name",
+                                        "style",
+                                        "stylesheet",
+                                        "qmljsdebugger"};
+constexpr std::array kQtFlagOptions = {"reverse",     "widgetcount", "sync",
+                                       "testability", "nograb",      "dograb"};
+
+struct SchemeCommand {
+    const char* option;
+    CommandKind kind;
+    const char* description;
+};
+constexpr std::array<SchemeCommand, 3> kSchemeCommands = {{
+    {"print-tag", CommandKind::PrintTag, "Print the BODY tag of the scheme <file> and end."},
+    {"print-css", CommandKind::PrintCss, "Print the CSS of the scheme <file> and end."},
+    {"check-contrast", CommandKind::CheckContrast,
+     "Print the contrast of the scheme <file>'s colours and end; exit status 2 when a pair "
+     "fails AA."},
+}};
+
+struct Options {
+    QCommandLineOption help{{"h", "help"}, "Display this help and end."};
+    QCommandLineOption version{{"v", "version"}, "Display the version and end."};
+};
+
+void Configure(QCommandLineParser& parser, const Options& options) {
+    // Qt's options come with one dash: "-platform" is one option, not eight letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        "Pick the five page colours of an HTML document and copy its BODY tag.\n"
+        "Qt's standard options, such as -platform and -style, are accepted too.");
+    parser.addOption(options.help);
+    parser.addOption(options.version);
+    for (const SchemeCommand& c : kSchemeCommands) {
+        parser.addOption(QCommandLineOption(c.option, c.description, "file"));
+    }
+    for (const char* name : kQtValueOptions) {
+        QCommandLineOption option(name, {}, "value");
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : kQtFlagOptions) {
+        QCommandLineOption option(name, {});
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    parser.addPositionalArgument("file",
+                                 "A scheme (.tnr) to load or an image (.bmp, .gif) to "
+                                 "lay behind the preview once the window shows.",
+                                 "[file]");
+}
+
+CommandLine Usage(QString error) {
+    return {CommandKind::UsageError, {}, std::move(error)};
+}
+
+}  // namespace
+
+bool IsOpenableFile(const QString& path) {
+    std::string extension(ExtractFileExt(QFile::encodeName(path).toStdString()));
+    for (char& c : extension) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return extension == ".TNR" || extension == ".BMP" || extension == ".GIF";
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const Options options;
+    Configure(parser, options);
+    if (!parser.parse(arguments)) {
+        return Usage(parser.errorText());
+    }
+    if (parser.isSet(options.help)) {
+        return {CommandKind::Help, {}, {}};
+    }
+    if (parser.isSet(options.version)) {
+        return {CommandKind::Version, {}, {}};
+    }
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        return Usage(QString("Only one file can be given; '%1' is one too many.").arg(files[1]));
+    }
+    const SchemeCommand* command = nullptr;
+    for (const SchemeCommand& c : kSchemeCommands) {
+        if (!parser.isSet(c.option)) {
+            continue;
+        }
+        if (command != nullptr || parser.values(c.option).size() > 1) {
+            return Usage(
+                "Only one of --print-tag, --print-css and --check-contrast can be "
+                "given, once.");
+        }
+        command = &c;
+    }
+    if (command != nullptr) {
+        if (!files.isEmpty()) {
+            return Usage(
+                QString("Only one file can be given; '%1' is one too many.").arg(files[0]));
+        }
+        return {command->kind, parser.value(command->option), {}};
+    }
+    if (files.isEmpty()) {
+        return {};
+    }
+    if (!IsOpenableFile(files[0])) {
+        return Usage(
+            QString("'%1' is neither a scheme (.tnr) nor an image (.bmp, .gif).").arg(files[0]));
+    }
+    return {CommandKind::Window, files[0], {}};
+}
+
+QString CommandLineHelp() {
+    QCommandLineParser parser;
+    const Options options;
+    Configure(parser, options);
+    return parser.helpText();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The command line, read before any application object exists: the window with at most one
+// file to open, or one of the commands that print and end without a window.
+
+#include <QString>
+#include <QStringList>
+
+enum class CommandKind {
+    Window,         // opens the window, then `file` when one is given
+    Help,           // --help
+    Version,        // --version
+    PrintTag,       // --print-tag FILE
+    PrintCss,       // --print-css FILE
+    CheckContrast,  // --check-contrast FILE
+    UsageError,     // `error` says what is wrong
+};
+
+struct CommandLine {
+    CommandKind kind = CommandKind::Window;
+    QString file;
+    QString error;
+};
+
+inline constexpr int kUsageErrorStatus = 2;
+
+// `arguments` as main receives them, the program first. Qt's own options (-platform, -style,
+// -display, ...) are accepted, with their values, and left for the application object to read.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// What --help prints; needs the application object for the program's name.
+QString CommandLineHelp();
+
+// The window opens a file only of a kind it knows: ".tnr", ".bmp" or ".gif", in any case.
+bool IsOpenableFile(const QString& path);

@@ -1,0 +1,15 @@
+#pragma once
+// The commands that answer on the console and end without a window: help, the version, a usage
+// error, and the three that load a scheme as Load Colors would in a fresh window and print
+// from it.
+
+#include <ostream>
+
+#include "app/command_line.h"
+
+inline constexpr int kLoadFailedStatus = 1;
+inline constexpr int kContrastFailsStatus = 2;
+
+// Any kind but Window; returns the exit status. Help and the version need the application
+// object for the program's name and version.
+int RunConsoleCommand(const CommandLine& line, std::ostream& out, std::ostream& err);

@@ -1,0 +1,157 @@
+#include "ui/contrast_window.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <span>
+#include <string>
+
+#include "core/color_editor.h"
+#include "core/contrast.h"
+#include "image/background_image.h"
+#include "image/image_pixels.h"
+#include "ui/preview_area.h"
+
+// Children by object name: rowName1..7, rowMeasure1..7, rowVerdict1..7 (the rows in their
+// order), visionChoice (the colour-vision choice), simulatedPreview (the preview as seen).
+
+namespace {
+
+QString FromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The mark carries the verdict by its shape and word; the colour only repeats it.
+QString VerdictText(const ContrastRow& row) {
+    return QString(row.passesAA ? "\u2713 " : "\u2717 ") + FromStd(FormatVerdicts(row));
+}
+
+}  // namespace
+
+TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
+                                 TPreviewArea& preview, QWidget* parent)
+    : QWidget(parent, Qt::Tool), editor_(editor), image_(image), preview_(preview) {
+    setObjectName("ContrastWindow");
+    setWindowTitle("Contrast");
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        auto label = [this](const QString& name) {
+            auto* l = new QLabel(this);
+            l->setObjectName(name);
+            l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            return l;
+        };
+        rows_[i] = {label("rowName" + n), label("rowMeasure" + n), label("rowVerdict" + n)};
+        const int r = static_cast<int>(i);
+        grid->addWidget(rows_[i].name, r, 0);
+        grid->addWidget(rows_[i].measure, r, 1);
+        grid->addWidget(rows_[i].verdict, r, 2);
+    }
+
+    visionChoice_ = new QComboBox(this);
+    visionChoice_->setObjectName("visionChoice");
+    for (ColorVision vision : kColorVisions) {
+        visionChoice_->addItem(FromStd(ColorVisionName(vision)), static_cast<int>(vision));
+    }
+    auto* visionLabel = new QLabel("Colour &vision:", this);
+    visionLabel->setBuddy(visionChoice_);
+    auto* visionRow = new QHBoxLayout;
+    visionRow->addWidget(visionLabel);
+    visionRow->addWidget(visionChoice_);
+    visionRow->addStretch();
+
+    simulatedPreview_ = new QLabel(this);
+    simulatedPreview_->setObjectName("simulatedPreview");
+    simulatedPreview_->setFixedSize(TPreviewArea::kWidth, TPreviewArea::kHeight);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(8);
+    layout->addLayout(visionRow);
+    layout->addWidget(simulatedPreview_, 0, Qt::AlignLeft);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(visionChoice_, &QComboBox::currentIndexChanged, this, [this] {
+        if (Seen()) {
+            ShowSimulatedPreview();
+        }
+    });
+}
+
+ColorVision TContrastWindow::Vision() const {
+    return static_cast<ColorVision>(visionChoice_->currentData().toInt());
+}
+
+void TContrastWindow::ShowAndRaise() {
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void TContrastWindow::Refresh() {
+    if (!Seen()) {
+        return;
+    }
+    ShowRows();
+    ShowSimulatedPreview();
+}
+
+void TContrastWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void TContrastWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        Refresh();
+    }
+}
+
+const std::vector<std::uint32_t>& TContrastWindow::ImagePixelsInUse() {
+    static const std::vector<std::uint32_t> kNone;
+    // The preview tiles its wallpaper only while an image is in use.
+    if (!image_.BackgroundImageSet) {
+        return kNone;
+    }
+    const QImage& wallpaper = preview_.wallpaper();
+    if (wallpaper.cacheKey() != pixelsKey_) {
+        pixels_ = ImagePixels(wallpaper);
+        pixelsKey_ = wallpaper.cacheKey();
+    }
+    return pixels_;
+}
+
+void TContrastWindow::ShowRows() {
+    const BodyTagInput input =
+        editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath);
+    const ContrastRows rows = CheckContrast(PageColorsOf(input), ImagePixelsInUse());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ContrastRow& row = rows[i];
+        rows_[i].name->setText(FromStd(row.name));
+        rows_[i].measure->setText(FromStd(FormatMeasure(row)));
+        rows_[i].verdict->setText(VerdictText(row));
+        rows_[i].verdict->setStyleSheet(row.passesAA ? "color: #006400;" : "color: #B00000;");
+    }
+}
+
+void TContrastWindow::ShowSimulatedPreview() {
+    QImage seen = preview_.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < seen.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(seen.scanLine(y));
+        SimulateColorVision(Vision(),
+                            std::span<std::uint32_t>(row, static_cast<std::size_t>(seen.width())));
+    }
+    simulatedPreview_->setPixmap(QPixmap::fromImage(seen));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The "Contrast" tool window: the page's seven contrast rows and the preview as a reader with a
+// colour-vision deficiency sees it. It reads the colour editor, the background image and the
+// preview at each refresh, and does the work only while it can be seen.
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/color_vision.h"
+
+class QComboBox;
+class QLabel;
+class TBackgroundImage;
+class TColorEditor;
+class TPreviewArea;
+
+class TContrastWindow : public QWidget {
+    Q_OBJECT
+public:
+    TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
+                    TPreviewArea& preview, QWidget* parent = nullptr);
+
+    // Shows the window in its normal state and brings it to the front, also when it was
+    // minimised or hidden.
+    void ShowAndRaise();
+
+    // Rows and simulated preview anew; nothing while hidden or minimised, the next show catches
+    // up.
+    void Refresh();
+
+    ColorVision Vision() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool Seen() const { return isVisible() && !isMinimized(); }
+    void ShowRows();
+    void ShowSimulatedPreview();
+    const std::vector<std::uint32_t>& ImagePixelsInUse();
+
+    const TColorEditor& editor_;
+    const TBackgroundImage& image_;
+    TPreviewArea& preview_;
+
+    struct RowLabels {
+        QLabel* name;
+        QLabel* measure;
+        QLabel* verdict;
+    };
+    std::array<RowLabels, 7> rows_{};
+    QComboBox* visionChoice_ = nullptr;
+    QLabel* simulatedPreview_ = nullptr;
+
+    // The tiled image's pixels, converted once per image.
+    qint64 pixelsKey_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};

@@ -1,0 +1,101 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    std::vector<const char*> arguments;  // after the program's name
+    CommandKind kind;
+    const char* file;
+    const char* error = "";
+};
+
+const char* KindName(CommandKind kind) {
+    switch (kind) {
+        case CommandKind::Window:
+            return "Window";
+        case CommandKind::Help:
+            return "Help";
+        case CommandKind::Version:
+            return "Version";
+        case CommandKind::PrintTag:
+            return "PrintTag";
+        case CommandKind::PrintCss:
+            return "PrintCss";
+        case CommandKind::CheckContrast:
+            return "CheckContrast";
+        case CommandKind::UsageError:
+            return "UsageError";
+    }
+    return "?";
+}
+
+TEST(CommandLine, ArgumentListsReadAsOneCommandOrAUsageError) {
+    using enum CommandKind;
+    const Case cases[] = {
+        {{}, Window, ""},
+        {{"scheme.tnr"}, Window, "scheme.tnr"},
+        {{"TILE.GIF"}, Window, "TILE.GIF"},
+        {{"dir.v2/tile.Bmp"}, Window, "dir.v2/tile.Bmp"},
+        {{"--", "-odd.tnr"}, Window, "-odd.tnr"},
+        // Qt's own options, with their values, are left to the application object.
+        {{"-platform", "offscreen", "a.tnr"}, Window, "a.tnr"},
+        {{"--platform=offscreen", "-style", "fusion", "-reverse"}, Window, ""},
+        {{"-display", ":1", "-qwindowgeometry", "100x100", "a.gif"}, Window, "a.gif"},
+        {{"notes.txt"},
+         UsageError,
+         "",
+         "'notes.txt' is neither a scheme (.tnr) nor an image (.bmp, .gif)."},
+        {{"tnr"}, UsageError, "", "'tnr' is neither a scheme (.tnr) nor an image (.bmp, .gif)."},
+        {{"dir.tnr/file"},
+         UsageError,
+         "",
+         "'dir.tnr/file' is neither a scheme (.tnr) nor an image (.bmp, .gif)."},
+        {{"a.tnr", "b.tnr"},
+         UsageError,
+         "",
+         "Only one file can be given; 'b.tnr' is one too many."},
+        {{"--bogus", "a.tnr"}, UsageError, "", "Unknown option 'bogus'."},
+        {{"-x"}, UsageError, "", "Unknown option 'x'."},
+        {{"--help"}, Help, ""},
+        {{"-h", "a.tnr", "b.tnr"}, Help, ""},
+        {{"--version"}, Version, ""},
+        {{"-v"}, Version, ""},
+        {{"--print-tag", "s.tnr"}, PrintTag, "s.tnr"},
+        {{"--print-tag=s.tnr"}, PrintTag, "s.tnr"},
+        {{"-platform", "offscreen", "--print-css", "saved"}, PrintCss, "saved"},
+        {{"--check-contrast", "s.tnr"}, CheckContrast, "s.tnr"},
+        {{"--print-tag"}, UsageError, "", "Missing value after '--print-tag'."},
+        {{"--print-tag", "a.tnr", "b.tnr"},
+         UsageError,
+         "",
+         "Only one file can be given; 'b.tnr' is one too many."},
+        {{"--print-tag", "a.tnr", "--print-css", "a.tnr"},
+         UsageError,
+         "",
+         "Only one of --print-tag, --print-css and --check-contrast can be given, once."},
+        {{"--check-contrast", "a.tnr", "--check-contrast", "b.tnr"},
+         UsageError,
+         "",
+         "Only one of --print-tag, --print-css and --check-contrast can be given, once."},
+        {{"--bogus", "--help"}, UsageError, "", "Unknown option 'bogus'."},
+    };
+    for (const Case& c : cases) {
+        QStringList arguments{"tintorel"};
+        std::string shown;
+        for (const char* a : c.arguments) {
+            arguments << a;
+            shown += std::string(a) + " ";
+        }
+        const CommandLine line = ParseCommandLine(arguments);
+        EXPECT_STREQ(KindName(line.kind), KindName(c.kind)) << shown;
+        EXPECT_EQ(line.file.toStdString(), c.file) << shown;
+        EXPECT_EQ(line.error.toStdString(), c.error) << shown;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The Tools menu, Copy CSS and the "Contrast" window, driven through the main window as a user
+// would: menu items, shortcuts, sliders.
+
+#include "ui/contrast_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <span>
+
+#include "core/color_vision.h"
+#include "platform/channel_slider.h"
+#include "shell/error_box.h"
+#include "support/temp_files.h"
+#include "ui/color_picker.h"
+#include "ui/enter_rgb_dialog.h"
+#include "ui/file_dialogs.h"
+#include "ui/main_window.h"
+#include "ui/preview_area.h"
+
+namespace {
+
+using tintorel_test::TempDir;
+
+// Two pixels, black then white: half of it fails black text, all of it white text.
+constexpr unsigned char kBlackWhiteGif[] = {
+    'G', 'I', 'F', '8', '9',  'a', 2, 0, 1, 0, 0x81, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0,   0,
+    0,   0,   0,   0,   0x2C, 0,   0, 0, 0, 2, 0,    1, 0, 0, 2, 2, 0x44, 0x0A, 0,    0x3B};
+
+class ContrastWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QCoreApplication::setApplicationName("Tintorel");
+        SetMessageBoxHook([this](const MessageBoxRecord& r) { boxes.push_back(r); });
+        form = std::make_unique<TForm1>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override {
+        form.reset();
+        SetMessageBoxHook({});
+        TFileDialog::SetRunner({});
+        TColorDialog::SetRunner({});
+    }
+
+    template <typename W = QWidget>
+    W* Find(QObject* parent, const QString& name) const {
+        W* child = parent->findChild<W*>(name);
+        EXPECT_NE(child, nullptr) << name.toStdString();
+        return child;
+    }
+    QAction* Action(const char* name) const { return Find<QAction>(form.get(), name); }
+    TRxSlider* Slider(const char* name) const { return Find<TRxSlider>(form.get(), name); }
+
+    TContrastWindow* OpenContrast() {
+        Action("CheckContrast1")->trigger();
+        auto* window = form->findChild<TContrastWindow*>();
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+    std::string Text(TContrastWindow* w, const char* column, int row) const {
+        return Find<QLabel>(w, column + QString::number(row))->text().toStdString();
+    }
+    std::string Row(TContrastWindow* w, int row) const {
+        return Text(w, "rowName", row) + ": " + Text(w, "rowMeasure", row) + " " +
+               Text(w, "rowVerdict", row);
+    }
+    std::string UseImage(const TempDir& dir) {
+        const std::string gif = dir.Write(
+            "tile.gif", {reinterpret_cast<const char*>(kBlackWhiteGif), sizeof kBlackWhiteGif});
+        EXPECT_TRUE(form->OpenFile(gif));
+        return gif;
+    }
+
+    std::vector<MessageBoxRecord> boxes;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(ContrastWindowTest, ToolsMenuSitsBetweenOptionsAndHelpAndRunsTheButtonCommands) {
+    QStringList menus;
+    for (QAction* a : form->menuBar()->actions()) {
+        menus << a->text();
+    }
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Options", "&Tools", "&Help"}));
+
+    TForm3 dialog;
+    form->SetEnterRgbDialog(&dialog);
+    Action("ToolsEnterRgb1")->trigger();
+    EXPECT_TRUE(dialog.isVisible());
+
+    TColorDialog::SetRunner([](QColorDialog& picker) {
+        picker.setCurrentColor(QColor(0x12, 0x34, 0x56));
+        return true;
+    });
+    Action("ToolsPickColor1")->trigger();
+    EXPECT_EQ(Find<QLineEdit>(form.get(), "Edit2")->text(), "#123456");
+    EXPECT_EQ(Action("CheckContrast1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+}
+
+TEST_F(ContrastWindowTest, TheImageItemNamesWhatItWillDo) {
+    TempDir dir;
+    const std::string gif = dir.Write(
+        "tile.gif", {reinterpret_cast<const char*>(kBlackWhiteGif), sizeof kBlackWhiteGif});
+    TFileDialog::SetRunner([&](const TFileDialog&, QWidget*) {
+        return TFileDialog::Answer{true, QString::fromStdString(gif), 1};
+    });
+    QAction* image = Action("ToolsImage1");
+    EXPECT_EQ(image->text(), "&Background Image...");
+    image->trigger();
+    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_EQ(image->text(), "Remove &Background Image");
+    image->trigger();
+    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_EQ(image->text(), "&Background Image...");
+    UseImage(dir);  // not through the menu
+    EXPECT_EQ(image->text(), "Remove &Background Image");
+}
+
+TEST_F(ContrastWindowTest, ShortcutsWorkFromEitherEdit) {
+    auto* hexField = Find<QLineEdit>(form.get(), "Edit2");
+    auto* tagBox = Find<QPlainTextEdit>(form.get(), "bodytag");
+    for (QWidget* edit : {static_cast<QWidget*>(hexField), static_cast<QWidget*>(tagBox)}) {
+        QApplication::clipboard()->clear();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(QApplication::clipboard()->text().startsWith("body {\n"));
+        QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
+        auto* window = form->findChild<TContrastWindow*>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        window->hide();
+    }
+    EXPECT_EQ(hexField->text(), "#FFFFFF");  // Ctrl+K left the text alone
+}
+
+TEST_F(ContrastWindowTest, CopyCssTakesTheWorkingColourAndTheImage) {
+    Action("TextColorcheck")->trigger();
+    Slider("red_slider")->setValue(0x11);  // not yet stored
+    TempDir dir;
+    const std::string gif = UseImage(dir);
+    Action("CopyCss1")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "body {\n"
+              "  background-color: #FFFFFF;\n"
+              "  color: #110000;\n"
+              "  background-image: url(\"" +
+                  gif +
+                  "\");\n"
+                  "}\n"
+                  "a:link {\n"
+                  "  color: #000000;\n"
+                  "}\n"
+                  "a:visited {\n"
+                  "  color: #000000;\n"
+                  "}\n"
+                  "a:active {\n"
+                  "  color: #000000;\n"
+                  "}\n");
+}
+
+TEST_F(ContrastWindowTest, RowsFollowEverySliderMove) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Contrast");
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(Row(window, 1), "Text on background: 21.00:1 \u2713 AA pass AAA pass");
+    EXPECT_EQ(Row(window, 5), "New link against text: 1.00:1 \u2717 3:1 fail");
+
+    // The background to #777777, one channel at a time.
+    Slider("red_slider")->setValue(0x77);
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "17.53:1");
+    Slider("green_slider")->setValue(0x77);
+    Slider("blue_slider")->setValue(0x77);
+    EXPECT_EQ(Row(window, 1), "Text on background: 4.68:1 \u2713 AA pass AAA fail");
+    Action("TextColorcheck")->trigger();
+    Slider("red_slider")->setValue(0xFF);
+    Slider("green_slider")->setValue(0xFF);
+    Slider("blue_slider")->setValue(0xFF);
+    EXPECT_EQ(Row(window, 1), "Text on background: 4.47:1 \u2717 AA fail AAA fail");
+    EXPECT_EQ(Row(window, 5), "New link against text: 21.00:1 \u2713 3:1 pass");
+}
+
+TEST_F(ContrastWindowTest, AnImageInUseIsMeasuredInsteadOfTheBackgroundColour) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    TempDir dir;
+    UseImage(dir);
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(Text(window, "rowMeasure", row), "1.00:1 lowest, 50 % of the image below 4.5:1")
+            << row;
+    }
+    EXPECT_EQ(Text(window, "rowVerdict", 1), "\u2717 AA fail AAA fail");
+    EXPECT_EQ(Text(window, "rowMeasure", 5), "1.00:1");  // link against text
+
+    Action("ToolsImage1")->trigger();  // removes it
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "21.00:1");
+}
+
+QImage Simulated(QImage image, ColorVision vision) {
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        SimulateColorVision(vision, std::span(row, static_cast<std::size_t>(image.width())));
+    }
+    return image;
+}
+
+TEST_F(ContrastWindowTest, TheSimulatedPreviewIsThePreviewAsTheChosenReaderSeesIt) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    auto* choice = Find<QComboBox>(window, "visionChoice");
+    auto* seen = Find<QLabel>(window, "simulatedPreview");
+    auto* preview = Find<TPreviewArea>(form.get(), "Panel2");
+    QStringList names;
+    for (int i = 0; i < choice->count(); ++i) {
+        names << choice->itemText(i);
+    }
+    EXPECT_EQ(names,
+              (QStringList{"None", "Protanopia", "Deuteranopia", "Tritanopia", "Achromatopsia"}));
+
+    auto expectSeenAs = [&](ColorVision vision) {
+        const QImage expected = Simulated(preview->grab().toImage(), vision);
+        EXPECT_EQ(seen->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), expected)
+            << ColorVisionName(vision);
+    };
+    expectSeenAs(ColorVision::None);
+    choice->setCurrentIndex(2);
+    EXPECT_EQ(window->Vision(), ColorVision::Deuteranopia);
+    // A red background, so that the simulation changes something.
+    Slider("green_slider")->setValue(0);
+    Slider("blue_slider")->setValue(0);
+    expectSeenAs(ColorVision::Deuteranopia);
+    choice->setCurrentIndex(4);
+    expectSeenAs(ColorVision::Achromatopsia);
+    EXPECT_NE(Simulated(preview->grab().toImage(), ColorVision::Achromatopsia),
+              preview->grab().toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST_F(ContrastWindowTest, HiddenItWaitsAndComesBackUpToDate) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    window->hide();
+    Slider("red_slider")->setValue(0);
+    Slider("green_slider")->setValue(0);
+    Slider("blue_slider")->setValue(0);
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "21.00:1");  // no work while hidden
+    Action("CheckContrast1")->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "1.00:1");
+
+    window->showMinimized();
+    Action("CheckContrast1")->trigger();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(form->findChildren<TContrastWindow*>().size(), 1);
+}
+
+}  // namespace
