@@ -363,9 +363,11 @@ void TForm1::BuildControls() {
     bevel("Bevel3", 216, 128, 2, 65);
     bevel("Bevel4", 8, 192, 209, 2);
     bevel("Bevel5", 168, 192, 2, 73);
-    darkerButton_ = nudgeButton("RxSpeedButton2", 80, "<", &TForm1::RxSpeedButton2Click, kDarkerKey);
+    darkerButton_ =
+        nudgeButton("RxSpeedButton2", 80, "<", &TForm1::RxSpeedButton2Click, kDarkerKey);
     sliders_ = {slider("red_slider", 40), slider("green_slider", 64), slider("blue_slider", 88)};
-    lighterButton_ = nudgeButton("RxSpeedButton1", 256, ">", &TForm1::RxSpeedButton1Click, kLighterKey);
+    lighterButton_ =
+        nudgeButton("RxSpeedButton1", 256, ">", &TForm1::RxSpeedButton1Click, kLighterKey);
     saveAsButton_ = glyphButton("SpeedButton2", 8, Glyph::SaveAs, &TForm1::SpeedButton2Click);
     loadButton_ = glyphButton("SpeedButton3", 48, Glyph::Load, &TForm1::SpeedButton3Click);
     pickerButton_ = glyphButton("SpeedButton6", 88, Glyph::ColorPicker, &TForm1::SpeedButton6Click);
@@ -621,9 +623,8 @@ bool TForm1::TakeFileDrop(QDropEvent* event) {
     if (event->type() == QEvent::Drop) {
         // Opened once the drop has returned: a box shown inside it would hold the dragging
         // program until it closes.
-        QTimer::singleShot(0, this, [this, file = *path] {
-            GuardHandler([&] { OpenFile(file); });
-        });
+        QTimer::singleShot(0, this,
+                           [this, file = *path] { GuardHandler([&] { OpenFile(file); }); });
     }
     return true;
 }

@@ -24,32 +24,30 @@ namespace {
 
 using tintorel_test::TempDir;
 
-// One white pixel.
-constexpr unsigned char kOnePixelGif[] = {'G', 'I',  'F',  '8',  '9', 'a', 1, 0,    1, 0, 0x80, 0,
-                                          0,   0xFF, 0xFF, 0xFF, 0,   0,   0, 0x2C, 0, 0, 0,    0,
-                                          1,   0,    1,    0,    0,   2,   2, 0x44, 1, 0, 0x3B};
-
 // Background 10, 20, 30; text 40, 50, 60; the links black; no image.
 constexpr const char* kScheme =
     "10\r\n40\r\n0\r\n0\r\n0\r\n20\r\n50\r\n0\r\n0\r\n0\r\n30\r\n60\r\n0\r\n0\r\n0\r\nfalse\r\n";
 
+// Records the boxes instead of showing them, for as long as it lives.
+struct BoxRecorder {
+    BoxRecorder() {
+        QCoreApplication::setApplicationName("Tintorel");
+        SetMessageBoxHook([this](const MessageBoxRecord& r) { shown.push_back(r); });
+    }
+    ~BoxRecorder() { SetMessageBoxHook({}); }
+    std::vector<MessageBoxRecord> shown;
+};
+
 class MainWindowAccessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QCoreApplication::setApplicationName("Tintorel");
-        SetMessageBoxHook([this](const MessageBoxRecord& r) { boxes.push_back(r); });
-        form = std::make_unique<TForm1>();
-    }
-    void TearDown() override {
-        form.reset();
-        SetMessageBoxHook({});
-    }
-
-    template <typename W = QWidget>
-    W* Control(const char* name) const {
-        W* widget = form->findChild<W*>(name);
+    QWidget* Control(const char* name) const {
+        auto* widget = form->findChild<QWidget*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
+    }
+    template <typename W>
+    W* Control(const char* name) const {
+        return qobject_cast<W*>(Control(name));
     }
     QString Tag() const { return Control<QPlainTextEdit>("bodytag")->toPlainText(); }
     const TBackgroundImage& Image() const { return form->BackgroundImage(); }
@@ -84,8 +82,9 @@ protected:
         return true;
     }
 
-    std::vector<MessageBoxRecord> boxes;
-    std::unique_ptr<TForm1> form;
+    BoxRecorder recorder;  // outlives the window, which may report at its end
+    std::vector<MessageBoxRecord>& boxes = recorder.shown;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>();
 };
 
 TEST_F(MainWindowAccessTest, ADroppedSchemeLoadsAsLoadColorsWould) {
@@ -100,8 +99,7 @@ TEST_F(MainWindowAccessTest, ADroppedSchemeLoadsAsLoadColorsWould) {
 
 TEST_F(MainWindowAccessTest, ADroppedImageReplacesTheOneInUse) {
     TempDir dir;
-    const std::string gif = dir.Write(
-        "tile.gif", {reinterpret_cast<const char*>(kOnePixelGif), sizeof kOnePixelGif});
+    const std::string gif = dir.Write("tile.gif", image_test::TinyGif());
     const std::string bmp = dir.Write("tile.bmp", image_test::BuildBmp({}));
     ASSERT_TRUE(Drop(Files({Local(gif)})));
     EXPECT_TRUE(Image().BackgroundImageSet);
@@ -115,8 +113,7 @@ TEST_F(MainWindowAccessTest, ADroppedImageReplacesTheOneInUse) {
 
 TEST_F(MainWindowAccessTest, AFailingDroppedImageShowsTheBoxAndKeepsTheImageInUse) {
     TempDir dir;
-    const std::string gif = dir.Write(
-        "tile.gif", {reinterpret_cast<const char*>(kOnePixelGif), sizeof kOnePixelGif});
+    const std::string gif = dir.Write("tile.gif", image_test::TinyGif());
     ASSERT_TRUE(Drop(Files({Local(gif)})));
     const QString tag = Tag();
 
@@ -225,8 +222,7 @@ TEST_F(MainWindowAccessTest, TheReadOutsNamesFollowTheValue) {
 TEST_F(MainWindowAccessTest, TheImageButtonIsNamedForWhatItWillDo) {
     TempDir dir;
     QAccessibleInterface* button = Accessible(Control("SpeedButton4"));
-    ASSERT_TRUE(Drop(Files({Local(dir.Write(
-        "tile.gif", {reinterpret_cast<const char*>(kOnePixelGif), sizeof kOnePixelGif}))})));
+    ASSERT_TRUE(Drop(Files({Local(dir.Write("tile.gif", image_test::TinyGif()))})));
     EXPECT_EQ(button->text(QAccessible::Name), "Remove Background Image");
     EXPECT_EQ(button->text(QAccessible::Description), "Click here to remove background image");
 
