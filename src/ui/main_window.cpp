@@ -157,6 +157,9 @@ constexpr AccessibleName kReadoutDescriptions[] = {
     {"Label13", "Hint"},
 };
 
+constexpr const char* kChooseImageHint = "Click here to choose a background image";
+constexpr const char* kRemoveImageHint = "Click here to remove background image";
+
 // The nudge buttons take no focus, so the keyboard reaches them through these.
 const QKeySequence kLighterKey(Qt::CTRL | Qt::Key_Period);
 const QKeySequence kDarkerKey(Qt::CTRL | Qt::Key_Comma);
@@ -445,8 +448,7 @@ void TForm1::BuildHints() {
     hints_->SetHint(tagBox_->viewport(), "Copy and paste this bodytag into your html document");
     // Follows the image state at the moment of the move.
     hints_->SetHint(imageButton_, [this] {
-        return QString(image_.BackgroundImageSet ? "Click here to remove background image"
-                                                 : "Click here to choose a background image");
+        return QString(image_.BackgroundImageSet ? kRemoveImageHint : kChooseImageHint);
     });
     // The read-outs, captions, bevels, the hex field, the hint line itself and the preview
     // around its fill leave the hint as it is.
@@ -471,8 +473,7 @@ void TForm1::NameControls() {
 void TForm1::ShowImageState() {
     const bool inUse = image_.BackgroundImageSet;
     imageButton_->setAccessibleName(inUse ? "Remove Background Image" : "Background Image");
-    imageButton_->setAccessibleDescription(inUse ? "Click here to remove background image"
-                                                 : "Click here to choose a background image");
+    imageButton_->setAccessibleDescription(inUse ? kRemoveImageHint : kChooseImageHint);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
