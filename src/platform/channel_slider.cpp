@@ -1,7 +1,9 @@
 #include "platform/channel_slider.h"
 
 #include "platform/bevel.h"
+#include "platform/channel_slider_accessible.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +24,12 @@ int DivideRoundingHalfToEven(long long n, long long d) {
 }  // namespace
 
 TRxSlider::TRxSlider(QWidget* parent) : QWidget(parent) {
+    // Registered before any slider is asked for: Qt keeps the first interface it makes.
+    static const bool accessibleRegistered = [] {
+        QAccessible::installFactory(&TRxSliderAccessible::Factory);
+        return true;
+    }();
+    (void)accessibleRegistered;
     // Tab order reaches the slider and a press focuses it, but it never shows a focus mark.
     setFocusPolicy(Qt::StrongFocus);
     resize(sizeHint());
@@ -36,6 +44,10 @@ void TRxSlider::setValue(int value) {
     }
     value_ = value;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent announce(this, value_);
+        QAccessible::updateAccessibility(&announce);
+    }
     emit changed(value_);
 }
 

@@ -16,6 +16,8 @@ void THintLine::SetHint(QWidget* control, HintText text) {
 }
 
 void THintLine::SetHint(QWidget* control, const QString& text) {
+    // A fixed hint also tells assistive technology what the control is for.
+    control->setAccessibleDescription(text);
     Watch(control, [text] { return text; });
 }
 

@@ -21,6 +21,7 @@ public:
     THintLine(QLabel* line, QWidget* surface);
 
     void SetHint(QWidget* control, HintText text);
+    // Also the control's accessible description.
     void SetHint(QWidget* control, const QString& text);
     // The control's moves leave the hint line as it is (they would otherwise reach the surface).
     void Quieten(QWidget* control);

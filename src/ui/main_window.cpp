@@ -5,18 +5,23 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <QUrl>
 
 #include <cctype>
+#include <optional>
 
 #include "core/page_css.h"
 #include "core/text_change.h"
@@ -132,6 +137,71 @@ void ShowPlainText(QPlainTextEdit* box, const QString& text) {
     }
 }
 
+enum class FileKind { Scheme, Image, Other };
+
+FileKind KindOf(const std::string& path) {
+    std::string extension(ExtractFileExt(path));
+    for (char& c : extension) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (extension == ".TNR") {
+        return FileKind::Scheme;
+    }
+    if (extension == ".BMP" || extension == ".GIF") {
+        return FileKind::Image;
+    }
+    return FileKind::Other;
+}
+
+// The one local file of a kind the window opens, or nothing for any other drag.
+std::optional<std::string> OpenableFile(const QMimeData* data) {
+    if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile()) {
+        return std::nullopt;
+    }
+    std::string path = LocalPath(data->urls().front().toLocalFile());
+    if (KindOf(path) == FileKind::Other) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+// What assistive technology calls each control. The preview's samples, its title, the
+// captions and the read-outs go by their own text, which stays current.
+struct AccessibleName {
+    const char* control;
+    const char* name;
+};
+constexpr AccessibleName kAccessibleNames[] = {
+    {"red_slider", "Red"},
+    {"green_slider", "Green"},
+    {"blue_slider", "Blue"},
+    {"RxSpeedButton1", "Lighter"},
+    {"RxSpeedButton2", "Darker"},
+    {"SpeedButton2", "Save Colors As"},
+    {"SpeedButton3", "Load Colors"},
+    {"SpeedButton6", "Pick Color"},
+    {"SpeedButton5", "Enter RGB Value"},
+    {"SpeedButton1", "Copy Body Tag"},
+    {"Edit2", "RGB"},
+    {"bodytag", "BODY tag"},
+    {"Image2", "Hint"},
+    {"Panel2", "Preview"},
+    {"panel", "Page background"},
+};
+// A read-out's name is its number; this says which one it is.
+constexpr AccessibleName kReadoutDescriptions[] = {
+    {"Label1", "Red value"}, {"Label2", "Green value"}, {"Label3", "Blue value"},
+    {"Label4", "Red hex"},   {"Label5", "Green hex"},   {"Label6", "Blue hex"},
+    {"Label13", "Hint"},
+};
+
+constexpr const char* kChooseImageHint = "Click here to choose a background image";
+constexpr const char* kRemoveImageHint = "Click here to remove background image";
+
+// The nudge buttons take no focus, so the keyboard reaches them through these.
+const QKeySequence kLighterKey(Qt::CTRL | Qt::Key_Period);
+const QKeySequence kDarkerKey(Qt::CTRL | Qt::Key_Comma);
+
 }  // namespace
 
 // What only this window can do for the rules: dialogs, message boxes, the preview, the cursor.
@@ -144,7 +214,11 @@ public:
     std::optional<std::string> ExecuteSaveDialog() override { return Run(f_.saveDialog_); }
     std::optional<std::string> ExecuteOpenDialog() override { return Run(f_.openDialog_); }
 
-    void SetFillVisible(bool visible) override { f_.preview_->SetFillVisible(visible); }
+    void SetFillVisible(bool visible) override {
+        f_.preview_->SetFillVisible(visible);
+        // The fill hides exactly while an image is in use, so the image commands turn here.
+        f_.ShowImageState();
+    }
     void SetWallpaperBitmap(const QImage& bitmap) override {
         f_.preview_->SetWallpaperBitmap(bitmap);
     }
@@ -187,6 +261,8 @@ TForm1::TForm1(QWidget* parent)
     BuildMenu();
     BuildControls();
     BuildHints();
+    NameControls();
+    setAcceptDrops(true);
     SetOuterGeometry(this, kDefaultOuterGeometry);
 
     editor_.SetTargetListener([this](TColorTarget target) { ShowTarget(target); });
@@ -285,14 +361,6 @@ void TForm1::BuildToolsMenu() {
     checkContrastAction_ =
         item("CheckContrast1", "&Check Contrast...", &TForm1::CheckContrast1Click);
     checkContrastAction_->setShortcut(Qt::CTRL | Qt::Key_K);
-    // Every change of the image state ends in a refresh; the menu checks once more on opening.
-    connect(this, &TForm1::colorsRefreshed, this, &TForm1::ShowImageState);
-    connect(tools, &QMenu::aboutToShow, this, &TForm1::ShowImageState);
-}
-
-void TForm1::ShowImageState() {
-    toolsImageAction_->setText(image_.BackgroundImageSet ? "Remove &Background Image"
-                                                         : "&Background Image...");
 }
 
 void TForm1::BuildControls() {
@@ -333,10 +401,12 @@ void TForm1::BuildControls() {
         Guarded(b, &QAbstractButton::clicked, this, handler);
         return b;
     };
-    auto nudgeButton = [this](const char* name, int x, const char* caption, auto handler) {
+    auto nudgeButton = [this](const char* name, int x, const char* caption, auto handler,
+                              const QKeySequence& key) {
         auto* b = Named(new TRxSpeedButton(surface_), name);
         b->setGeometry(x, 48, 17, 65);
         b->setText(caption);
+        b->setShortcut(key);
         b->setFont(WindowFont(true, 13));
         Guarded(b, &QAbstractButton::clicked, this, handler);
         return b;
@@ -356,9 +426,11 @@ void TForm1::BuildControls() {
     bevel("Bevel3", 216, 128, 2, 65);
     bevel("Bevel4", 8, 192, 209, 2);
     bevel("Bevel5", 168, 192, 2, 73);
-    darkerButton_ = nudgeButton("RxSpeedButton2", 80, "<", &TForm1::RxSpeedButton2Click);
+    darkerButton_ =
+        nudgeButton("RxSpeedButton2", 80, "<", &TForm1::RxSpeedButton2Click, kDarkerKey);
     sliders_ = {slider("red_slider", 40), slider("green_slider", 64), slider("blue_slider", 88)};
-    lighterButton_ = nudgeButton("RxSpeedButton1", 256, ">", &TForm1::RxSpeedButton1Click);
+    lighterButton_ =
+        nudgeButton("RxSpeedButton1", 256, ">", &TForm1::RxSpeedButton1Click, kLighterKey);
     saveAsButton_ = glyphButton("SpeedButton2", 8, Glyph::SaveAs, &TForm1::SpeedButton2Click);
     loadButton_ = glyphButton("SpeedButton3", 48, Glyph::Load, &TForm1::SpeedButton3Click);
     pickerButton_ = glyphButton("SpeedButton6", 88, Glyph::ColorPicker, &TForm1::SpeedButton6Click);
@@ -404,9 +476,11 @@ void TForm1::BuildControls() {
     setTabOrder(hexField_, tagBox_);
     SliderOf(TChannel::Blue)->setFocus();
 
-    // Menu shortcuts win over the edit boxes' own keys.
+    // Menu shortcuts win over the edit boxes' own keys, and files dropped on them are the
+    // window's.
     hexField_->installEventFilter(this);
     tagBox_->installEventFilter(this);
+    tagBox_->viewport()->installEventFilter(this);
 
     for (TChannel channel : kChannels) {
         connect(SliderOf(channel), &TRxSlider::changed, this, [this, channel](int value) {
@@ -449,8 +523,7 @@ void TForm1::BuildHints() {
     hints_->SetHint(tagBox_->viewport(), "Copy and paste this bodytag into your html document");
     // Follows the image state at the moment of the move.
     hints_->SetHint(imageButton_, [this] {
-        return QString(image_.BackgroundImageSet ? "Click here to remove background image"
-                                                 : "Click here to choose a background image");
+        return QString(image_.BackgroundImageSet ? kRemoveImageHint : kChooseImageHint);
     });
     // The read-outs, captions, bevels, the hex field, the hint line itself and the preview
     // around its fill leave the hint as it is.
@@ -462,7 +535,33 @@ void TForm1::BuildHints() {
     }
 }
 
+void TForm1::NameControls() {
+    for (const AccessibleName& entry : kAccessibleNames) {
+        surface_->findChild<QWidget*>(entry.control)->setAccessibleName(entry.name);
+    }
+    for (const AccessibleName& entry : kReadoutDescriptions) {
+        surface_->findChild<QWidget*>(entry.control)->setAccessibleDescription(entry.name);
+    }
+    ShowImageState();
+}
+
+// What the image button and its menu item offer follows the image state.
+void TForm1::ShowImageState() {
+    const bool inUse = image_.BackgroundImageSet;
+    imageButton_->setAccessibleName(inUse ? "Remove Background Image" : "Background Image");
+    imageButton_->setAccessibleDescription(inUse ? kRemoveImageHint : kChooseImageHint);
+    toolsImageAction_->setText(inUse ? "Remove &Background Image" : "&Background Image...");
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool edit = watched == hexField_ || watched == tagBox_ || watched == tagBox_->viewport();
+    if (edit && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+        static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
+        // Text dragged into an edit stays the edit's; files are the window's.
+        TakeFileDrop(static_cast<QDropEvent*>(event));
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // Line and text edits claim Ctrl+C, Ctrl+X and the like before the menu sees them;
         // refusing the override lets the menu's shortcut run instead.
@@ -577,16 +676,47 @@ void TForm1::SpeedButton4Click() {
 }
 
 bool TForm1::OpenFile(const std::string& path) {
-    std::string extension(ExtractFileExt(path));
-    for (char& c : extension) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    switch (KindOf(path)) {
+        case FileKind::Scheme:
+            schemes_.LoadScheme(path);
+            return true;
+        case FileKind::Image:
+            image_.UseImageFile(path);
+            return true;
+        case FileKind::Other:
+            break;
     }
-    if (extension == ".TNR") {
-        schemes_.LoadScheme(path);
-    } else if (extension == ".BMP" || extension == ".GIF") {
-        image_.UseImageFile(path);
-    } else {
+    return false;
+}
+
+// --- Dropped files --------------------------------------------------------------------------
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    TakeFileDrop(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    TakeFileDrop(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    TakeFileDrop(event);
+}
+
+bool TForm1::TakeFileDrop(QDropEvent* event) {
+    const std::optional<std::string> path = OpenableFile(event->mimeData());
+    // A copy only: a source offered a move would delete the file once the drop is accepted.
+    if (!path || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
         return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (event->type() == QEvent::Drop) {
+        // Opened once the drop has returned: a box shown inside it would hold the dragging
+        // program until it closes.
+        QTimer::singleShot(0, this,
+                           [this, file = *path] { GuardHandler([&] { OpenFile(file); }); });
     }
     return true;
 }

@@ -17,6 +17,9 @@
 #include "ui/file_dialogs.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -75,7 +78,8 @@ public:
     // Opens a file as its kind's command would: a ".tnr" scheme is loaded as Load Colors
     // loads it (the name Save Colors writes to stays), a ".bmp" or ".gif" becomes the
     // background image as the image button would make it, replacing the one in use. Returns
-    // false, doing nothing, for any other name. Failures are thrown.
+    // false, doing nothing, for any other name. Failures are thrown. A drop of one such file
+    // on the window opens it the same way.
     bool OpenFile(const std::string& path);
 
 signals:
@@ -85,6 +89,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class Host;
@@ -93,7 +100,9 @@ private:
     void BuildControls();
     void BuildHints();
     void BuildToolsMenu();
+    void NameControls();
     void ShowImageState();
+    bool TakeFileDrop(QDropEvent* event);
     void ShowChannel(TChannel channel);
     void ShowTarget(TColorTarget target);
     QAction* TargetAction(TColorTarget target) const;
