@@ -266,7 +266,7 @@ NO_SLP_VECTORIZE void IndexesToPixels(const TIndex* indexes, const TPalette& pal
 
 #undef NO_SLP_VECTORIZE
 
-// The natural row sent as row `sent` of the passes.
+// Where natural row `row` comes among the rows as the passes send them.
 int SentRowOf(int row, int height) {
     int sent = 0;
     for (const auto& pass : kInterlacePasses) {

@@ -134,11 +134,12 @@ inline void StoreShort(TIndex* to, std::uint64_t string) {
 
 // The walk through the code stream, written as one function so that the table's state stays
 // in registers. Each table entry holds its string itself when it is short (up to 8 bytes,
-// written with a single store) or else where in the output it was written first. A new entry,
-// the previous string plus the first index of this one, already lies in the output right where
-// the previous string begins, so it is read from there instead of assembled. Once the image is
-// full (or from the start, with no output) only lengths are kept. A full table takes no new
-// entries and the codes stay 12 bits wide: that is how "deferred clear" streams go on.
+// written with a single store) or else where in the output it was written first. A new entry
+// is the previous string plus the first index of this one; it is put together in a register
+// (reading it back from the output instead would wait on the two stores just made there, far
+// slower). Once the image is full (or from the start, with no output) only lengths are kept. A
+// full table takes no new entries and the codes stay 12 bits wide: that is how "deferred clear"
+// streams go on.
 template <class TIndex>
 TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_t pixel_count,
               std::uint64_t pixel_limit) {

@@ -157,3 +157,12 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     Release(p);
 }
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
