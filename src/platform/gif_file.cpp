@@ -29,7 +29,6 @@ struct TInterlacePass {
     int step;
 };
 constexpr TInterlacePass kInterlacePasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-constexpr TInterlacePass kProgressivePasses[] = {{0, 1}};
 
 // Indexes reach 511 at the largest minimum code size; those beyond the table show the missing
 // colour.

@@ -31,72 +31,80 @@ std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
     return word;
 }
 
-// Reads codes least significant bit first from a 64-bit buffer. Inside a sub-block it is
-// topped up with 8 bytes at once and no branch on how many bits are held; only the few refills
-// that cross into the next sub-block go byte by byte.
+// Reads codes least significant bit first. Inside a sub-block each code is cut out of one
+// 8-byte load at the current byte, and nothing but the byte and the bit within it are kept;
+// only the few codes that reach past the sub-block's end are put together byte by byte.
 class TBitReader {
 public:
     explicit TBitReader(const TImageData& data)
         : next_(data.Blocks.data() + 1),
           end_(data.Blocks.data() + data.Blocks.size()),
-          fast_end_(
-              FastEnd(next_ + std::min<std::size_t>(data.Blocks[0], data.Blocks.size() - 1))) {}
+          block_end_(next_ + std::min<std::size_t>(data.Blocks[0], data.Blocks.size() - 1)),
+          fast_end_(FastEnd(block_end_)) {}
 
     // False once fewer than `bits` bits of data remain: the image ends there.
     bool Read(unsigned bits, unsigned mask, unsigned& code) {
         if (reinterpret_cast<std::uintptr_t>(next_) <= fast_end_) [[likely]] {
-            // 8 more bytes of this sub-block are there, so the data cannot end in this code.
-            buffer_ |= LoadLittleEndian64(next_) << held_;
-            next_ += (63 - held_) >> 3;
-            held_ |= 56;
-        } else {
-            RefillAcrossBlocks();
-            if (bits > held_) {
-                return false;
-            }
+            // 8 bytes of this sub-block hold the at most 7 + 12 bits needed.
+            code = static_cast<unsigned>(LoadLittleEndian64(next_) >> shift_) & mask;
+            shift_ += bits;
+            next_ += shift_ >> 3;
+            shift_ &= 7;
+            return true;
         }
-        code = static_cast<unsigned>(buffer_) & mask;
-        buffer_ >>= bits;
-        held_ -= bits;
-        return true;
+        return ReadAcrossBlocks(bits, mask, code);
     }
 
 private:
-    // Kept as the last place an 8-byte load stays inside the sub-block, the one bound the hot
-    // path compares with; the sub-block's end follows from it.
+    // The last place an 8-byte load stays inside the sub-block.
     static std::uintptr_t FastEnd(const std::uint8_t* block_end) {
         return reinterpret_cast<std::uintptr_t>(block_end) - 8;
     }
-    const std::uint8_t* BlockEnd() const {
-        return next_ + (fast_end_ + 8 - reinterpret_cast<std::uintptr_t>(next_));
+
+    // Steps over the length byte into the next sub-block, the last one cut where the data ends.
+    void EnterNextBlock(const std::uint8_t*& at, const std::uint8_t*& block_end) const {
+        const std::size_t size = *block_end;
+        at = block_end + 1;
+        block_end = at + std::min<std::size_t>(size, static_cast<std::size_t>(end_ - at));
     }
 
-    // Bits above held_ may already hold the low bits of *next_ from a wide load; OR-ing the same
-    // byte in again leaves them right. Once the data ends, held_ counts exactly the bits left.
-    void RefillAcrossBlocks() {
-        const std::uint8_t* block_end = BlockEnd();
-        while (held_ <= 56) {
-            if (next_ == block_end) {
+    bool ReadAcrossBlocks(unsigned bits, unsigned mask, unsigned& code) {
+        std::uint64_t word = 0;
+        unsigned have = 0;
+        const std::uint8_t* at = next_;
+        const std::uint8_t* block_end = block_end_;
+        while (have < shift_ + bits) {
+            if (at == block_end) {
                 if (block_end == end_) {
-                    return;
+                    return false;
                 }
-                const std::size_t size = *block_end;
-                next_ = block_end + 1;
-                block_end =
-                    next_ + std::min<std::size_t>(size, static_cast<std::size_t>(end_ - next_));
-                fast_end_ = FastEnd(block_end);
+                EnterNextBlock(at, block_end);
                 continue;
             }
-            buffer_ |= std::uint64_t{*next_++} << held_;
-            held_ += 8;
+            word |= std::uint64_t{*at++} << have;
+            have += 8;
         }
+        code = static_cast<unsigned>(word >> shift_) & mask;
+        shift_ += bits;
+        for (unsigned bytes = shift_ >> 3;
+             bytes > 0 || (next_ == block_end_ && block_end_ != end_);) {
+            if (next_ == block_end_) {
+                EnterNextBlock(next_, block_end_);
+            } else {
+                ++next_;
+                --bytes;
+            }
+        }
+        shift_ &= 7;
+        fast_end_ = FastEnd(block_end_);
+        return true;
     }
 
     const std::uint8_t* next_;
     const std::uint8_t* const end_;
+    const std::uint8_t* block_end_;
     std::uintptr_t fast_end_;
-    std::uint64_t buffer_ = 0;
-    unsigned held_ = 0;
+    unsigned shift_ = 0;  // bits of *next_ already read
 };
 
 // Copies whole 8-byte chunks; the overshoot lands in slack that later strings overwrite. The
