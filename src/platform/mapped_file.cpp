@@ -55,6 +55,10 @@ MappedFile::MappedFile(const std::string& path) {
         return;
     }
     const std::size_t size = static_cast<std::size_t>(info.st_size);
+    if (size <= kReadLimit) {
+        ReadSmall(fd.Get(), size);
+        return;
+    }
     // Populated up front: one pass over the page tables instead of a fault per page.
     void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.Get(), 0);
     if (data == MAP_FAILED) {
@@ -65,18 +69,43 @@ MappedFile::MappedFile(const std::string& path) {
     size_ = size;
 }
 
+// A file that shrinks meanwhile gives what it still holds.
+void MappedFile::ReadSmall(int fd, std::size_t size) {
+    read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, read_.get() + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error_ = errno;
+            read_.reset();
+            return;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    data_ = read_.get();
+    size_ = got;
+}
+
 MappedFile::~MappedFile() {
     Unmap();
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
+    : read_(std::move(other.read_)),
+      data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       error_(other.error_) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     if (this != &other) {
         Unmap();
+        read_ = std::move(other.read_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         error_ = other.error_;
@@ -85,7 +114,11 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 }
 
 void MappedFile::Unmap() {
-    if (data_ != nullptr) {
+    if (read_) {
+        read_.reset();
+        data_ = nullptr;
+        size_ = 0;
+    } else if (data_ != nullptr) {
         ::munmap(const_cast<std::uint8_t*>(data_), size_);
         data_ = nullptr;
         size_ = 0;
