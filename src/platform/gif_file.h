@@ -7,7 +7,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 // The decoder's own failures: version, extension label, LZW data, an image too large to show.
 class EGifException : public std::runtime_error {
