@@ -174,17 +174,16 @@ public:
 };
 
 void Register(const std::string& name, std::function<void()> body) {
-    // Repetitions and medians: the machine is shared, and one slow stretch should not decide a
-    // ratio.
+    // Repetitions and medians: the machine is shared.
     benchmark::RegisterBenchmark(name.c_str(),
                                  [body](benchmark::State& state) {
                                      for (auto _ : state) {
                                          body();
                                      }
                                  })
-        ->Repetitions(5)
+        ->Repetitions(9)
         ->ReportAggregatesOnly(true)
-        ->MinTime(0.1)
+        ->MinTime(0.05)
         ->Unit(benchmark::kMicrosecond);
 }
 
@@ -247,7 +246,14 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]).starts_with(kInstructionsFlag)) {
         return CountedGifLoad(argv[1] + std::strlen(kInstructionsFlag)) ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the benchmarks are interleaved, so that a slow stretch of the shared machine
+    // falls on ours and giflib's alike instead of deciding a ratio; a flag given on the command
+    // line still wins.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int arg_count = static_cast<int>(args.size());
+    benchmark::Initialize(&arg_count, args.data());
 
     const fs::path corpus_dir = fs::path(TINTOREL_SHARED_DIR) / "gif-corpus";
     if (std::string(TINTOREL_SHARED_DIR).empty() || !fs::is_directory(corpus_dir)) {

@@ -59,8 +59,9 @@ MappedFile::MappedFile(const std::string& path) {
         ReadSmall(fd.Get(), size);
         return;
     }
-    // Populated up front: one pass over the page tables instead of a fault per page.
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.Get(), 0);
+    // Not populated up front: measured, the kernel's fault-around maps the pages faster as they
+    // are first read than MAP_POPULATE does in one go.
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (data == MAP_FAILED) {
         error_ = errno;
         return;

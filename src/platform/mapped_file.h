@@ -10,7 +10,8 @@
 
 class MappedFile {
 public:
-    static constexpr std::size_t kReadLimit = 64 * 1024;
+    // Measured, reading beats mapping well past this size; the limit bounds the buffer.
+    static constexpr std::size_t kReadLimit = 256 * 1024;
 
     explicit MappedFile(const std::string& path);
     ~MappedFile();
