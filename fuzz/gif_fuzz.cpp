@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         TGifFile gif;
         gif.LoadFromMemory(std::span<const std::uint8_t>(data, size));
-        const TGifBitmap bitmap = gif.GetBitmap();
+        const TGifBitmap bitmap = gif.TakeBitmap();
         // Every pixel is opaque, whether decoded, missing or beyond the colour table.
         std::uint32_t all = 0xFFFFFFFF;
-        for (std::uint32_t pixel : bitmap.Pixels) {
+        for (std::uint32_t pixel : bitmap.Pixels()) {
             all &= pixel;
         }
         if ((all >> 24) != 0xFF) {

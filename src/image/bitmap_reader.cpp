@@ -192,22 +192,18 @@ QImage ReadGifFile(const std::string& path) {
     {
         TGifFile gif;  // released before the bitmap goes on
         gif.LoadFromFile(path);
-        bitmap = gif.GetBitmap();
+        bitmap = gif.TakeBitmap();
     }
     if (bitmap.Width <= 0 || bitmap.Height <= 0) {
         return QImage();  // an image of no pixels tiles as nothing
     }
-    if (bitmap.Pixels.size() != static_cast<std::size_t>(bitmap.Width) * bitmap.Height) {
-        throw std::logic_error("GIF bitmap does not match its size");
-    }
-    // The image takes over the decoder's pixels instead of copying up to 256 MiB of them.
-    auto owned = std::make_unique<std::vector<std::uint32_t>>(std::move(bitmap.Pixels));
+    // The image adopts the decoder's pixels instead of copying up to 256 MiB of them.
     QImage image(
-        reinterpret_cast<uchar*>(owned->data()), bitmap.Width, bitmap.Height,
+        reinterpret_cast<uchar*>(bitmap.Data.get()), bitmap.Width, bitmap.Height,
         static_cast<qsizetype>(bitmap.Width) * 4, QImage::Format_RGB32,
-        [](void* info) { delete static_cast<std::vector<std::uint32_t>*>(info); }, owned.get());
+        [](void* pixels) { delete[] static_cast<std::uint32_t*>(pixels); }, bitmap.Data.get());
     if (!image.isNull()) {
-        owned.release();  // now the image's
+        bitmap.Data.release();  // now the image's
     }
     return image;
 }

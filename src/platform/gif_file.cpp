@@ -6,9 +6,10 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
-#include "platform/file_contents.h"
 #include "platform/gif_lzw.h"
+#include "platform/mapped_file.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ struct TInterlacePass {
     int step;
 };
 constexpr TInterlacePass kInterlacePasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-constexpr TInterlacePass kProgressivePasses[] = {{0, 1}};
 
 // Indexes reach 511 at the largest minimum code size; those beyond the table show the missing
 // colour.
@@ -202,37 +202,140 @@ void CheckShowable(const TImageDescriptor& image) {
 
 }  // namespace
 
-struct TGifFirstImage {
-    int width = 0;
-    int height = 0;
-    bool interlaced = false;
-    TPalette palette;
-    std::uint64_t decoded = 0;  // pixels the data reached, in the order they were sent
-    // 8-bit indexes unless the minimum code size is 9.
-    std::unique_ptr<std::uint8_t[]> narrow;
-    std::unique_ptr<std::uint16_t[]> wide;
-};
-
 namespace {
 
 // Everything one load builds; it replaces the decoder's contents only when the load succeeds.
 struct TLoad {
     TPalette global_palette;
-    std::unique_ptr<TGifFirstImage> first;
+    TGifBitmap first;
     int image_count = 0;
 };
 
+// The LZW output overshoots by up to this many bytes past the last index.
+constexpr std::size_t kSlackBytes = gif_lzw::kOutputSlack * sizeof(std::uint16_t);
+constexpr std::size_t kSlackPixels = kSlackBytes / sizeof(std::uint32_t);
+
+// The indexes are decoded into the end of the bitmap's own buffer, then turned into pixels from
+// the front: pixel i never lands on an index the walk has still to read, so no second
+// image-sized buffer is needed. Indexes are read through memcpy since the buffer's pixels and
+// 16-bit indexes share memory.
 template <class TIndex>
-std::unique_ptr<TIndex[]> DecodeInto(const gif_lzw::TImageData& data, int min_code_size,
-                                     const TImageDescriptor& image, std::uint64_t& decoded) {
-    const std::size_t count =
-        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    auto indexes = std::make_unique_for_overwrite<TIndex[]>(count + gif_lzw::kOutputSlack);
-    const auto outcome =
-        gif_lzw::DecodeIndexes(data, min_code_size, indexes.get(), count, PixelLimit(image));
+TIndex* IndexArea(TGifBitmap& bitmap) {
+    auto* bytes = reinterpret_cast<unsigned char*>(bitmap.Data.get());
+    return reinterpret_cast<TIndex*>(bytes + (sizeof(std::uint32_t) - sizeof(TIndex)) *
+                                                 bitmap.PixelCount());
+}
+
+template <class TIndex>
+std::uint32_t ColorOf(const TIndex* indexes, std::size_t i, const TPalette& palette) {
+    TIndex index;
+    std::memcpy(&index, indexes + i, sizeof index);
+    return palette[index];
+}
+
+// Table lookups one index at a time beat vector code here: GCC's straight-line vectoriser
+// packs the looked-up pixels into vector registers for wider stores, which costs more
+// instructions than it saves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define NO_SLP_VECTORIZE __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define NO_SLP_VECTORIZE
+#endif
+
+template <class TIndex>
+NO_SLP_VECTORIZE void IndexesToPixels(const TIndex* indexes, const TPalette& palette,
+                                      std::size_t count, std::uint32_t* pixels) {
+    std::size_t i = 0;
+    if constexpr (sizeof(TIndex) == 1 && std::endian::native == std::endian::little) {
+        // Eight indexes per load; the table lookups are what remains. All eight are read
+        // before the first pixel is written over them.
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, indexes + i, sizeof word);
+#pragma GCC unroll 8
+            for (unsigned k = 0; k < 8; ++k) {
+                pixels[i + k] = palette[(word >> (8 * k)) & 0xFF];
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        pixels[i] = ColorOf(indexes, i, palette);
+    }
+}
+
+#undef NO_SLP_VECTORIZE
+
+// Where natural row `row` comes among the rows as the passes send them.
+int SentRowOf(int row, int height) {
+    int sent = 0;
+    for (const auto& pass : kInterlacePasses) {
+        if (row % pass.step == pass.first_row) {
+            return sent + (row - pass.first_row) / pass.step;
+        }
+        sent += (height - pass.first_row + pass.step - 1) / pass.step;
+    }
+    return sent;  // not reached: the passes cover every row
+}
+
+// Puts rows sent in the interlaced order into their natural order, in place: each cycle of the
+// permutation is walked with one row set aside.
+template <class TIndex>
+void DeinterlaceRows(TIndex* indexes, int width, int height) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(TIndex);
+    std::vector<unsigned char> held(row_bytes);
+    std::vector<bool> placed(static_cast<std::size_t>(height));
+    auto* rows = reinterpret_cast<unsigned char*>(indexes);
+    const auto at = [&](int row) { return rows + static_cast<std::size_t>(row) * row_bytes; };
+    for (int start = 0; start < height; ++start) {
+        if (placed[static_cast<std::size_t>(start)]) {
+            continue;
+        }
+        std::memcpy(held.data(), at(start), row_bytes);
+        int row = start;
+        for (;;) {
+            placed[static_cast<std::size_t>(row)] = true;
+            const int from = SentRowOf(row, height);
+            if (from == start) {
+                std::memcpy(at(row), held.data(), row_bytes);
+                break;
+            }
+            std::memcpy(at(row), at(from), row_bytes);
+            row = from;
+        }
+    }
+}
+
+// Rows are taken in the order they were sent and put in their natural places; whatever the
+// data did not reach shows the missing colour.
+template <class TIndex>
+void MakePixels(TGifBitmap& bitmap, bool interlaced, std::uint64_t decoded,
+                const TPalette& palette) {
+    const std::size_t width = static_cast<std::size_t>(bitmap.Width);
+    const TIndex* indexes = IndexArea<TIndex>(bitmap);
+    if (interlaced && width > 0) {
+        DeinterlaceRows(IndexArea<TIndex>(bitmap), bitmap.Width, bitmap.Height);
+    }
+    std::uint32_t* pixels = bitmap.Data.get();
+    for (int row = 0; row < bitmap.Height; ++row) {
+        const std::uint64_t sent =
+            static_cast<std::uint64_t>(interlaced ? SentRowOf(row, bitmap.Height) : row) * width;
+        const std::size_t have = static_cast<std::size_t>(
+            std::min<std::uint64_t>(decoded - std::min(decoded, sent), width));
+        const std::size_t first = static_cast<std::size_t>(row) * width;
+        IndexesToPixels(indexes + first, palette, have, pixels + first);
+        std::fill(pixels + first + have, pixels + first + width, TGifFile::kMissingColor);
+    }
+}
+
+template <class TIndex>
+void DecodeFirstImage(const gif_lzw::TImageData& data, int min_code_size,
+                      const TImageDescriptor& image, const TPalette& palette, TGifBitmap& bitmap) {
+    const std::size_t count = bitmap.PixelCount();
+    const auto outcome = gif_lzw::DecodeIndexes(data, min_code_size, IndexArea<TIndex>(bitmap),
+                                                count, PixelLimit(image));
     CheckOutcome(outcome);
-    decoded = std::min<std::uint64_t>(outcome.Pixels, count);
-    return indexes;
+    MakePixels<TIndex>(bitmap, (image.flags & kInterlaceFlag) != 0,
+                       std::min<std::uint64_t>(outcome.Pixels, count), palette);
 }
 
 void LoadImage(TByteCursor& in, TLoad& load) {
@@ -242,17 +345,18 @@ void LoadImage(TByteCursor& in, TLoad& load) {
     if (!ReadImageDescriptor(in, image)) {
         ThrowNoImageData();
     }
+    TPalette local_palette;
+    const TPalette* palette = &load.global_palette;
     if (first) {
         CheckShowable(image);
-        load.first = std::make_unique<TGifFirstImage>();
-        load.first->palette = load.global_palette;
     }
     if (image.flags & kTableFlag) {
-        const bool complete = first ? ReadColorTable(in, image.flags, load.first->palette)
+        const bool complete = first ? ReadColorTable(in, image.flags, local_palette)
                                     : SkipColorTable(in, image.flags);
         if (!complete) {
             ThrowNoImageData();
         }
+        palette = &local_palette;
     }
     std::uint8_t min_code_size;
     if (!in.Byte(min_code_size)) {
@@ -268,55 +372,16 @@ void LoadImage(TByteCursor& in, TLoad& load) {
         CheckOutcome(gif_lzw::CountPixels(data, min_code_size, PixelLimit(image)));
         return;
     }
-    TGifFirstImage& shown = *load.first;
-    shown.width = image.width;
-    shown.height = image.height;
-    shown.interlaced = (image.flags & kInterlaceFlag) != 0;
+    TGifBitmap& bitmap = load.first;
+    bitmap.Width = image.width;
+    bitmap.Height = image.height;
+    // Not zero-filled: every pixel is written below, decoded or missing.
+    bitmap.Data =
+        std::make_unique_for_overwrite<std::uint32_t[]>(bitmap.PixelCount() + kSlackPixels);
     if (min_code_size <= 8) {
-        shown.narrow = DecodeInto<std::uint8_t>(data, min_code_size, image, shown.decoded);
+        DecodeFirstImage<std::uint8_t>(data, min_code_size, image, *palette, bitmap);
     } else {
-        shown.wide = DecodeInto<std::uint16_t>(data, min_code_size, image, shown.decoded);
-    }
-}
-
-template <class TIndex>
-void IndexesToPixels(const TIndex* indexes, const TPalette& palette, std::size_t count,
-                     std::uint32_t* pixels) {
-    std::size_t i = 0;
-    if constexpr (sizeof(TIndex) == 1 && std::endian::native == std::endian::little) {
-        // Eight indexes per load halves the loads; the table lookups are what remains.
-        for (; i + 8 <= count; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, indexes + i, sizeof word);
-#pragma GCC unroll 8
-            for (unsigned k = 0; k < 8; ++k) {
-                pixels[i + k] = palette[(word >> (8 * k)) & 0xFF];
-            }
-        }
-    }
-    for (; i < count; ++i) {
-        pixels[i] = palette[indexes[i]];
-    }
-}
-
-// Rows are taken in the order they were sent and put in their natural places; whatever the
-// data did not reach shows the missing colour.
-template <class TIndex>
-void MakePixels(const TGifFirstImage& image, const TIndex* indexes, std::uint32_t* pixels) {
-    const std::size_t width = static_cast<std::size_t>(image.width);
-    std::uint64_t sent = 0;
-    const std::span<const TInterlacePass> passes =
-        image.interlaced ? std::span<const TInterlacePass>(kInterlacePasses)
-                         : std::span<const TInterlacePass>(kProgressivePasses);
-    for (const auto& pass : passes) {
-        for (int row = pass.first_row; row < image.height; row += pass.step) {
-            std::uint32_t* to = pixels + static_cast<std::size_t>(row) * width;
-            const std::size_t have = static_cast<std::size_t>(
-                std::min<std::uint64_t>(image.decoded - std::min(image.decoded, sent), width));
-            IndexesToPixels(indexes + sent, image.palette, have, to);
-            std::fill(to + have, to + width, TGifFile::kMissingColor);
-            sent += width;
-        }
+        DecodeFirstImage<std::uint16_t>(data, min_code_size, image, *palette, bitmap);
     }
 }
 
@@ -345,11 +410,11 @@ EGifOpenError::EGifOpenError(const std::string& path)
     : std::runtime_error("Cannot open file " + path) {}
 
 void TGifFile::LoadFromFile(const std::string& path) {
-    const FileContents file = ReadFileContents(path);
-    if (file.error != 0) {
+    const MappedFile file(path);
+    if (file.Error() != 0) {
         throw EGifOpenError(path);
     }
-    LoadFromMemory({reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()});
+    LoadFromMemory(file.Bytes());
 }
 
 void TGifFile::LoadFromMemory(std::span<const std::uint8_t> data) {
@@ -365,24 +430,29 @@ void TGifFile::LoadFromMemory(std::span<const std::uint8_t> data) {
         ThrowNoImageData();
     }
     first_ = std::move(load.first);
+    loaded_ = true;
     image_count_ = load.image_count;
 }
 
 TGifBitmap TGifFile::GetBitmap() const {
-    if (!first_) {
+    if (!loaded_) {
         ThrowNoImageData();
     }
-    TGifBitmap bitmap;
-    bitmap.Width = first_->width;
-    bitmap.Height = first_->height;
-    bitmap.Pixels.resize(static_cast<std::size_t>(first_->width) *
-                         static_cast<std::size_t>(first_->height));
-    if (first_->narrow) {
-        MakePixels(*first_, first_->narrow.get(), bitmap.Pixels.data());
-    } else {
-        MakePixels(*first_, first_->wide.get(), bitmap.Pixels.data());
+    TGifBitmap copy;
+    copy.Width = first_.Width;
+    copy.Height = first_.Height;
+    copy.Data = std::make_unique_for_overwrite<std::uint32_t[]>(first_.PixelCount());
+    std::copy_n(first_.Data.get(), first_.PixelCount(), copy.Data.get());
+    return copy;
+}
+
+TGifBitmap TGifFile::TakeBitmap() {
+    if (!loaded_) {
+        ThrowNoImageData();
     }
-    return bitmap;
+    loaded_ = false;
+    image_count_ = 0;
+    return std::move(first_);
 }
 
 int TGifFile::ImageCount() const {

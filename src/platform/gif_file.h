@@ -7,7 +7,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 // The decoder's own failures: version, extension label, LZW data, an image too large to show.
 class EGifException : public std::runtime_error {
@@ -27,14 +26,18 @@ public:
     explicit EGifOpenError(const std::string& path);
 };
 
-// 0xFFRRGGBB, row-major, Width * Height entries (the layout of QImage::Format_RGB32).
+// 0xFFRRGGBB, row-major, Width * Height pixels (the layout of QImage::Format_RGB32). The
+// pixels are one new[] array, so that another owner (an image class) can adopt it whole.
 struct TGifBitmap {
     int Width = 0;
     int Height = 0;
-    std::vector<std::uint32_t> Pixels;
-};
+    std::unique_ptr<std::uint32_t[]> Data;
 
-struct TGifFirstImage;  // the first image's colour indexes and colour table
+    std::size_t PixelCount() const {
+        return static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+    }
+    std::span<const std::uint32_t> Pixels() const { return {Data.get(), PixelCount()}; }
+};
 
 class TGifFile {
 public:
@@ -48,12 +51,17 @@ public:
     TGifFile(TGifFile&&) noexcept;
     TGifFile& operator=(TGifFile&&) noexcept;
 
-    void LoadFromFile(const std::string& path);               // reads the file, then loads it
-    void LoadFromMemory(std::span<const std::uint8_t> data);  // parses and decodes every image
-    TGifBitmap GetBitmap() const;                             // a new bitmap of the first image
+    // Maps the file read-only (a FIFO, device or folder fails to open), then loads it.
+    void LoadFromFile(const std::string& path);
+    // Parses and decodes every image; the first one goes straight into its bitmap, the others
+    // are only run through, so memory stays at that bitmap plus a constant.
+    void LoadFromMemory(std::span<const std::uint8_t> data);
+    TGifBitmap GetBitmap() const;  // a new copy of the first image's bitmap
+    TGifBitmap TakeBitmap();       // the first image's bitmap itself; the decoder is empty after
     int ImageCount() const;
 
 private:
-    std::unique_ptr<TGifFirstImage> first_;  // pixels are made from it on request
+    TGifBitmap first_;
+    bool loaded_ = false;
     int image_count_ = 0;
 };

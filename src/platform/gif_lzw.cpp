@@ -31,79 +31,104 @@ std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
     return word;
 }
 
-// Reads codes least significant bit first from a 64-bit buffer. Inside a sub-block it is
-// topped up with 8 bytes at once and no branch on how many bits are held; only the few refills
-// that cross into the next sub-block go byte by byte.
+// Reads codes least significant bit first. Inside a sub-block each code is cut out of one
+// 8-byte load at the current byte, and nothing but the byte and the bit within it are kept;
+// only the few codes that reach past the sub-block's end are put together byte by byte.
 class TBitReader {
 public:
     explicit TBitReader(const TImageData& data)
         : next_(data.Blocks.data() + 1),
           end_(data.Blocks.data() + data.Blocks.size()),
           block_end_(next_ + std::min<std::size_t>(data.Blocks[0], data.Blocks.size() - 1)),
-          bits_left_(data.Size * 8) {}
+          fast_end_(FastEnd(block_end_)) {}
 
     // False once fewer than `bits` bits of data remain: the image ends there.
     bool Read(unsigned bits, unsigned mask, unsigned& code) {
-        if (block_end_ - next_ >= 8) [[likely]] {
-            // 8 more bytes of this sub-block are there, so the data cannot end in this code.
-            buffer_ |= LoadLittleEndian64(next_) << held_;
-            next_ += (63 - held_) >> 3;
-            held_ |= 56;
-        } else {
-            RefillAcrossBlocks();
-            if (bits > bits_left_) {
-                return false;
-            }
+        if (reinterpret_cast<std::uintptr_t>(next_) <= fast_end_) [[likely]] {
+            // 8 bytes of this sub-block hold the at most 7 + 12 bits needed.
+            code = static_cast<unsigned>(LoadLittleEndian64(next_) >> shift_) & mask;
+            shift_ += bits;
+            next_ += shift_ >> 3;
+            shift_ &= 7;
+            return true;
         }
-        code = static_cast<unsigned>(buffer_) & mask;
-        buffer_ >>= bits;
-        held_ -= bits;
-        bits_left_ -= bits;
-        return true;
+        return ReadAcrossBlocks(bits, mask, code);
     }
 
 private:
-    // Bits above held_ may already hold the low bits of *next_ from a wide load; OR-ing the same
-    // byte in again leaves them right.
-    void RefillAcrossBlocks() {
-        while (held_ <= 56) {
-            if (next_ == block_end_) {
-                if (block_end_ == end_) {
-                    return;  // no more data: bits_left_ stops the reads
+    // The last place an 8-byte load stays inside the sub-block.
+    static std::uintptr_t FastEnd(const std::uint8_t* block_end) {
+        return reinterpret_cast<std::uintptr_t>(block_end) - 8;
+    }
+
+    // Steps over the length byte into the next sub-block, the last one cut where the data ends.
+    void EnterNextBlock(const std::uint8_t*& at, const std::uint8_t*& block_end) const {
+        const std::size_t size = *block_end;
+        at = block_end + 1;
+        block_end = at + std::min<std::size_t>(size, static_cast<std::size_t>(end_ - at));
+    }
+
+    bool ReadAcrossBlocks(unsigned bits, unsigned mask, unsigned& code) {
+        std::uint64_t word = 0;
+        unsigned have = 0;
+        const std::uint8_t* at = next_;
+        const std::uint8_t* block_end = block_end_;
+        while (have < shift_ + bits) {
+            if (at == block_end) {
+                if (block_end == end_) {
+                    return false;
                 }
-                const std::size_t size = *block_end_;
-                next_ = block_end_ + 1;
-                block_end_ =
-                    next_ + std::min<std::size_t>(size, static_cast<std::size_t>(end_ - next_));
+                EnterNextBlock(at, block_end);
                 continue;
             }
-            buffer_ |= std::uint64_t{*next_++} << held_;
-            held_ += 8;
+            word |= std::uint64_t{*at++} << have;
+            have += 8;
         }
+        code = static_cast<unsigned>(word >> shift_) & mask;
+        shift_ += bits;
+        for (unsigned bytes = shift_ >> 3;
+             bytes > 0 || (next_ == block_end_ && block_end_ != end_);) {
+            if (next_ == block_end_) {
+                EnterNextBlock(next_, block_end_);
+            } else {
+                ++next_;
+                --bytes;
+            }
+        }
+        shift_ &= 7;
+        fast_end_ = FastEnd(block_end_);
+        return true;
     }
 
     const std::uint8_t* next_;
     const std::uint8_t* const end_;
     const std::uint8_t* block_end_;
-    std::uint64_t bits_left_;
-    std::uint64_t buffer_ = 0;
-    unsigned held_ = 0;
+    std::uintptr_t fast_end_;
+    unsigned shift_ = 0;  // bits of *next_ already read
 };
 
 // Copies whole 8-byte chunks; the overshoot lands in slack that later strings overwrite. The
-// source always ends at or before the destination starts (the one overlapping case, a string
-// built from itself, is split off by the caller), so no chunk reads what it is about to write.
+// source starts before the destination, so a chunk that reaches into the destination reads
+// what an earlier chunk already wrote there.
 template <class TIndex>
 inline void CopyString(TIndex* to, const TIndex* from, std::uint32_t count) {
     TIndex* const end = to + count;
     do {
-        std::memcpy(to, from, kCopyBytes);
+        std::uint64_t chunk;
+        std::memcpy(&chunk, from, kCopyBytes);
+        std::memcpy(to, &chunk, kCopyBytes);
         to += kCopyBytes / sizeof(TIndex);
         from += kCopyBytes / sizeof(TIndex);
     } while (to < end);
 }
 
-// Writes a string held whole in one 64-bit word; the bytes past its end land in slack.
+template <class TIndex>
+inline const TIndex* StringAt(std::uint64_t address) {
+    return reinterpret_cast<const TIndex*>(static_cast<std::uintptr_t>(address));
+}
+
+// Writes a string held whole in one 64-bit word, first index lowest; the bytes past its end
+// land in slack.
 template <class TIndex>
 inline void StoreShort(TIndex* to, std::uint64_t string) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -116,11 +141,13 @@ inline void StoreShort(TIndex* to, std::uint64_t string) {
 }
 
 // The walk through the code stream, written as one function so that the table's state stays
-// in registers. A string of up to 8 bytes is kept whole in its table entry and written with a
-// single store; a longer one is copied from the earlier place in the output where it was
-// already written. Once the image is full (or from the start, with no output) only lengths are
-// kept. A full table takes no new entries and the codes stay 12 bits wide: that is how
-// "deferred clear" streams go on.
+// in registers. Each table entry holds its string itself when it is short (up to 8 bytes,
+// written with a single store) or else where in the output it was written first. A new entry
+// is the previous string plus the first index of this one; it is put together in a register
+// (reading it back from the output instead would wait on the two stores just made there, far
+// slower). Once the image is full (or from the start, with no output) only lengths are kept. A
+// full table takes no new entries and the codes stay 12 bits wide: that is how "deferred clear"
+// streams go on.
 template <class TIndex>
 TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_t pixel_count,
               std::uint64_t pixel_limit) {
@@ -134,11 +161,10 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
     const unsigned first_bits = static_cast<unsigned>(min_code_size) + 1;
 
     std::array<std::uint32_t, kTableSize> lengths;
-    std::array<std::uint64_t, kTableSize> shorts;   // the string itself, when short
-    std::array<const TIndex*, kTableSize> sources;  // where a longer string was written
+    std::array<std::uint64_t, kTableSize> strings;  // the string, or the address it was written at
     for (unsigned c = 0; c < clear; ++c) {
         lengths[c] = 1;
-        shorts[c] = c;
+        strings[c] = c;
     }
     lengths[clear] = kControlLength;
     lengths[end_code] = kControlLength;
@@ -146,24 +172,36 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
     TBitReader reader(data);
     unsigned next_free = 0;
     unsigned bits = 0;
-    unsigned width_limit = 0;  // 1 << bits
-    unsigned mask = 0;
+    unsigned mask = 0;  // (1 << bits) - 1
     std::uint32_t prev_len = 0;
-    std::uint64_t prev_short = 0;
-    TIndex prev_first = 0;
-    std::size_t prev_pos = 0;
     std::uint64_t pos = 0;  // pixels yielded; past pixel_count they are only counted
     unsigned code;
+    TStop stop = TStop::DataEnded;
 
     const auto reset = [&]() INLINE_ALWAYS {
         next_free = clear + 2;
         bits = first_bits;
-        width_limit = 1u << bits;
-        mask = width_limit - 1;
+        mask = (1u << bits) - 1;
+    };
+    // Enters the previous string plus one index. The codes widen when the table reaches the
+    // next power of two; a full table takes nothing more.
+    const auto insert = [&](std::uint64_t string) INLINE_ALWAYS {
+        if (next_free >= mask) [[unlikely]] {
+            if (next_free == kTableSize) {
+                return;
+            }
+            if (bits < kMaxCodeBits) {
+                ++bits;
+                mask = 2 * mask + 1;
+            }
+        }
+        lengths[next_free] = prev_len + 1;
+        strings[next_free] = string;
+        ++next_free;
     };
     // The first code after a clear code, or of the stream, must be a literal: it starts the
-    // chain of strings. Returns false, with the reason, when the stream stops instead.
-    const auto begin_chain = [&](bool after_clear, TStop& stop) INLINE_ALWAYS {
+    // chain of strings. Returns false, with the reason in `stop`, when the stream stops instead.
+    const auto begin_chain = [&](bool after_clear) INLINE_ALWAYS {
         while (reader.Read(bits, mask, code)) {
             if (code == clear) {
                 after_clear = true;
@@ -180,9 +218,6 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
                     out[pos] = static_cast<TIndex>(code);
                 }
                 prev_len = 1;
-                prev_short = code;
-                prev_first = static_cast<TIndex>(code);
-                prev_pos = pos;
                 ++pos;
                 stop = pos > pixel_limit ? TStop::TooManyPixels : TStop::DataEnded;
                 return stop != TStop::TooManyPixels;
@@ -191,116 +226,100 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
         stop = TStop::DataEnded;
         return false;
     };
-    // The table grows by the previous string plus the first index of this one; codes widen
-    // when it reaches the next power of two.
-    const auto grow_slowly = [&](std::uint32_t new_length) INLINE_ALWAYS {
-        if (next_free < kTableSize) {
-            lengths[next_free] = new_length;
-            ++next_free;
-            if (next_free == width_limit && bits < kMaxCodeBits) {
-                ++bits;
-                width_limit = 1u << bits;
-                mask = width_limit - 1;
-            }
+    // A clear or end code in the middle of the stream; false when the stream stops there.
+    const auto control = [&]() INLINE_ALWAYS {
+        if (code == end_code) {
+            stop = TStop::EndCode;
+            return false;
         }
-    };
-    const auto prev_element = [&](std::size_t i) {
-        return prev_len <= kShort ? static_cast<TIndex>(prev_short >> (kIndexBits * i))
-                                  : out[prev_pos + i];
+        reset();
+        return begin_chain(true);
     };
 
     reset();
-    TStop stop;
-    if (!begin_chain(false, stop)) {
+    if (!begin_chain(false)) {
         return {stop, pos};
     }
-    for (;;) {
-        if (!reader.Read(bits, mask, code)) {
-            return {TStop::DataEnded, pos};
-        }
-        std::uint32_t length;
-        if (code < next_free) [[likely]] {
-            length = lengths[code];
-            if (pos + length > pixel_count) [[unlikely]] {
-                if (length == kControlLength) {
-                    if (code == end_code) {
-                        return {TStop::EndCode, pos};
-                    }
-                    reset();
-                    if (!begin_chain(true, stop)) {
-                        return {stop, pos};
-                    }
-                    continue;
-                }
-                // The image is full: write what fits, then only count.
-                for (std::size_t i = 0; pos + i < pixel_count; ++i) {
-                    out[pos + i] = length <= kShort
-                                       ? static_cast<TIndex>(shorts[code] >> (kIndexBits * i))
-                                       : sources[code][i];
-                }
-                grow_slowly(prev_len + 1);
-                prev_len = length;
-                pos += length;
-                break;
+    if (pos < pixel_count) {
+        // The output as pointers: fewer values live across the loop than with out and pos.
+        TIndex* to = out + pos;
+        std::size_t room = pixel_count - pos;
+        std::uint64_t prev_short = to[-1];  // the previous string, while it is short
+        const auto count_from = [&](std::uint32_t length) INLINE_ALWAYS {
+            prev_len = length;
+            pos = static_cast<std::uint64_t>(to - out) + length;
+        };
+        for (;;) {
+            if (!reader.Read(bits, mask, code)) {
+                return {TStop::DataEnded, static_cast<std::uint64_t>(to - out)};
             }
+            std::uint32_t length;
             std::uint64_t string;
             TIndex first;
-            if (length <= kShort) {
-                string = shorts[code];
-                first = static_cast<TIndex>(string);
-                StoreShort(out + pos, string);
-            } else {
-                const TIndex* from = sources[code];
-                first = *from;
-                string = 0;
-                CopyString(out + pos, from, length);
-            }
-            if (next_free + 1 < width_limit) [[likely]] {
-                lengths[next_free] = prev_len + 1;
-                shorts[next_free] = prev_len < kShort ? prev_short | std::uint64_t{first}
-                                                                         << (kIndexBits * prev_len)
-                                                      : 0;
-                sources[next_free] = out + prev_pos;
-                ++next_free;
-            } else if (next_free < kTableSize) {
-                shorts[next_free] = prev_len < kShort ? prev_short | std::uint64_t{first}
-                                                                         << (kIndexBits * prev_len)
-                                                      : 0;
-                sources[next_free] = out + prev_pos;
-                grow_slowly(prev_len + 1);
-            }
-            prev_short = string;
-            prev_first = first;
-        } else if (code == next_free) {
-            // The code being defined: the previous string followed by its own first index.
-            length = prev_len + 1;
-            if (pos + length > pixel_count) [[unlikely]] {
-                for (std::size_t i = 0; pos + i < pixel_count; ++i) {
-                    out[pos + i] = i < prev_len ? prev_element(i) : prev_first;
+            if (code < next_free) [[likely]] {
+                length = lengths[code];
+                string = strings[code];
+                if (length > room) [[unlikely]] {
+                    if (length == kControlLength) {
+                        pos = static_cast<std::uint64_t>(to - out);
+                        if (!control()) {
+                            return {stop, pos};
+                        }
+                        if (pos >= pixel_count) {
+                            break;
+                        }
+                        to = out + pos;
+                        room = pixel_count - pos;
+                        prev_short = code;
+                        continue;
+                    }
+                    // The image is full: write what fits, then only count.
+                    for (std::size_t i = 0; i < room; ++i) {
+                        to[i] = length <= kShort ? static_cast<TIndex>(string >> (kIndexBits * i))
+                                                 : StringAt<TIndex>(string)[i];
+                    }
+                    insert(0);
+                    count_from(length);
+                    break;
                 }
-                grow_slowly(length);
-                prev_len = length;
-                pos += length;
-                break;
-            }
-            std::uint64_t string = 0;
-            if (length <= kShort) {
-                string = prev_short | std::uint64_t{prev_first} << (kIndexBits * prev_len);
-                StoreShort(out + pos, string);
-                shorts[next_free] = string;
+                if (length <= kShort) {
+                    first = static_cast<TIndex>(string);
+                    StoreShort(to, string);
+                } else {
+                    first = *StringAt<TIndex>(string);
+                    CopyString(to, StringAt<TIndex>(string), length);
+                }
+            } else if (code == next_free) {
+                // The code being defined: the previous string followed by its own first index.
+                length = prev_len + 1;
+                const TIndex* const prev = to - prev_len;
+                first = *prev;
+                if (length > room) [[unlikely]] {
+                    for (std::size_t i = 0; i < room; ++i) {
+                        to[i] = prev[i < prev_len ? i : 0];
+                    }
+                    insert(0);
+                    count_from(length);
+                    break;
+                }
+                if (length <= kShort) {
+                    string = prev_short | std::uint64_t{first} << (kIndexBits * prev_len);
+                    StoreShort(to, string);
+                } else {
+                    string = 0;
+                    CopyString(to, prev, prev_len);
+                    to[prev_len] = first;
+                }
             } else {
-                CopyString(out + pos, out + prev_pos, prev_len);
-                out[pos + prev_len] = prev_first;
+                ThrowBadCode();
             }
-            sources[next_free] = out + prev_pos;
-            grow_slowly(length);
+            insert(prev_len < kShort ? prev_short | std::uint64_t{first} << (kIndexBits * prev_len)
+                                     : reinterpret_cast<std::uintptr_t>(to - prev_len));
             prev_short = string;
-        } else {
-            ThrowBadCode();
+            prev_len = length;
+            to += length;
+            room -= length;
         }
-        prev_len = length;
-        prev_pos = pos;
-        pos += length;
     }
 
     // Only counting from here on: the image is full.
@@ -315,11 +334,7 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
         if (code < next_free) [[likely]] {
             length = lengths[code];
             if (length == kControlLength) [[unlikely]] {
-                if (code == end_code) {
-                    return {TStop::EndCode, pos};
-                }
-                reset();
-                if (!begin_chain(true, stop)) {
+                if (!control()) {
                     return {stop, pos};
                 }
                 continue;
@@ -329,12 +344,7 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
         } else {
             ThrowBadCode();
         }
-        if (next_free + 1 < width_limit) [[likely]] {
-            lengths[next_free] = prev_len + 1;
-            ++next_free;
-        } else {
-            grow_slowly(prev_len + 1);
-        }
+        insert(0);
         prev_len = length;
         pos += length;
         if (pos > pixel_limit) {

@@ -2,13 +2,20 @@
 
 #include "platform/gif_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <chrono>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/expect_failure.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -175,29 +182,48 @@ GifBuilder::Image Square() {
     return Pixels(2, 2, {kClear2, 0, 1, 2, 3, kEnd2});
 }
 
+std::vector<std::uint32_t> PixelsOf(const TGifBitmap& bitmap) {
+    const auto pixels = bitmap.Pixels();
+    return {pixels.begin(), pixels.end()};
+}
+
 TGifBitmap Load(const Bytes& bytes) {
     TGifFile gif;
     gif.LoadFromMemory(bytes);
     return gif.GetBitmap();
 }
 
-std::string FailureOf(const Bytes& bytes) {
-    try {
-        TGifFile gif;
-        gif.LoadFromMemory(bytes);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(loaded)";
+std::vector<std::uint32_t> PixelsLoaded(const Bytes& bytes) {
+    return PixelsOf(Load(bytes));
+}
+
+template <class E>
+void ExpectLoadFailure(const Bytes& bytes, const std::string& message) {
+    tintorel_test::ExpectFailure<E>(
+        [&] {
+            TGifFile gif;
+            gif.LoadFromMemory(bytes);
+        },
+        message);
 }
 
 // ---------------------------------------------------------------------------------------------
+
+// Which of the decoder's exception classes a failure comes as.
+enum class TFailureKind { Gif, Range };
 
 struct FailureCase {
     const char* name;
     Bytes file;
     const char* message;
 };
+
+TFailureKind KindOf(const std::string& message) {
+    return message == "Dynamic array index out of bounds" ||
+                   message == "List index out of bounds (0)"
+               ? TFailureKind::Range
+               : TFailureKind::Gif;
+}
 
 std::vector<FailureCase> FailureCases() {
     const auto screen = [] { return GifBuilder().Screen(2, 2, kFourColors); };
@@ -271,7 +297,12 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class GifFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(GifFailureTest, FailsWithTheTabledMessage) {
-    EXPECT_EQ(FailureOf(GetParam().file), GetParam().message);
+    const auto& c = GetParam();
+    if (KindOf(c.message) == TFailureKind::Range) {
+        ExpectLoadFailure<EGifRangeError>(c.file, c.message);
+    } else {
+        ExpectLoadFailure<EGifException>(c.file, c.message);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, GifFailureTest, testing::ValuesIn(FailureCases()),
@@ -401,7 +432,7 @@ TEST_P(GifLoadTest, ShowsTheFirstImage) {
     const TGifBitmap bitmap = Load(c.file);
     EXPECT_EQ(bitmap.Width, c.width);
     EXPECT_EQ(bitmap.Height, c.height);
-    EXPECT_EQ(bitmap.Pixels, c.pixels);
+    EXPECT_EQ(PixelsOf(bitmap), c.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, GifLoadTest, testing::ValuesIn(LoadCases()),
@@ -419,7 +450,7 @@ TEST(GifCodeTable, FullTableWithoutClearKeepsDecoding) {
     }
     codes.push_back(kEnd2);
     const auto image = Pixels(6000, 1, codes);
-    EXPECT_EQ(Load(GifBuilder().Screen(6000, 1, kFourColors).Add(image).Build()).Pixels, expected);
+    EXPECT_EQ(PixelsLoaded(GifBuilder().Screen(6000, 1, kFourColors).Add(image).Build()), expected);
 
     // A later image is only checked, on a path of its own.
     TGifFile gif;
@@ -436,15 +467,14 @@ TEST(GifCodeTable, LargestMinimumCodeSizeDecodes) {
     std::vector<std::uint32_t> expected = {kGreen, kBlue, kBlack};
     expected.resize(24, kGreen);
     auto file = GifBuilder().Screen(24, 1, kFourColors).Add(image).Build();
-    EXPECT_EQ(Load(file).Pixels, expected);
+    EXPECT_EQ(PixelsLoaded(file), expected);
 }
 
 TEST(GifImageSize, TooLargeFirstImageIsRefusedBeforeDecoding) {
     auto file =
         GifBuilder().Screen(2, 2, kFourColors).Add(Pixels(8193, 8192, {kClear2, 0})).Build();
-    const std::string message = FailureOf(file);
-    EXPECT_NE(message.find("too large"), std::string::npos) << message;
-    EXPECT_NE(message.find("8193 x 8192"), std::string::npos) << message;
+    ExpectLoadFailure<EGifException>(
+        file, "GIF image too large to show (8193 x 8192 pixels, more than 256 MiB)");
 }
 
 TEST(GifImageSize, HugeLaterImageIsCheckedWithoutABitmap) {
@@ -477,39 +507,137 @@ TEST(GifReload, FailedLoadKeepsThePreviousImage) {
     TGifFile gif;
     gif.LoadFromMemory(GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Build());
     EXPECT_THROW(gif.LoadFromMemory(GifBuilder("GIF90a").Build()), EGifException);
-    EXPECT_EQ(gif.GetBitmap().Pixels, (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kWhite}));
+    EXPECT_EQ(PixelsOf(gif.GetBitmap()), (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kWhite}));
+}
+
+TEST(GifTakeBitmap, HandsOverTheDecodedPixelsAndEmptiesTheDecoder) {
+    TGifFile gif;
+    gif.LoadFromMemory(GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Build());
+    const TGifBitmap copy = gif.GetBitmap();
+    const TGifBitmap taken = gif.TakeBitmap();
+    EXPECT_NE(copy.Data.get(), taken.Data.get());
+    EXPECT_EQ(PixelsOf(taken), PixelsOf(copy));
+    EXPECT_EQ(gif.ImageCount(), 0);
+    tintorel_test::ExpectFailure<EGifRangeError>([&] { gif.TakeBitmap(); },
+                                                 "List index out of bounds (0)");
+    tintorel_test::ExpectFailure<EGifRangeError>([&] { gif.GetBitmap(); },
+                                                 "List index out of bounds (0)");
+}
+
+// Interlaced rows are sent in four passes; the decoder sorts them in place, walking the cycles
+// of that order, so every height (and with it every shape of cycle) is tried, at 8-bit and at
+// 16-bit indexes, whole and (at 16 bits) with the data cut short.
+TEST(GifInterlace, RowsOfEveryHeightComeOutInNaturalOrder) {
+    constexpr int kWidth = 3;
+    for (int min_code_size : {2, 9}) {
+        const unsigned clear = 1u << min_code_size;
+        for (int height = 1; height <= 33; ++height) {
+            std::vector<int> sent_rows;
+            for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+                for (int row = first; row < height; row += step) {
+                    sent_rows.push_back(row);
+                }
+            }
+            const auto index_at = [](int row, int x) {
+                return static_cast<unsigned>(row * kWidth + x) % 4;
+            };
+            for (const bool cut : {false, true}) {
+                // A clear code before every row keeps the codes short; a cut stream stops after
+                // half the rows and one pixel. Only 10-bit codes are cut: the zero bits that
+                // pad the last byte would read as more 3-bit codes.
+                if (cut && min_code_size != 9) {
+                    continue;
+                }
+                const std::size_t rows_sent = cut ? sent_rows.size() / 2 : sent_rows.size();
+                std::vector<unsigned> codes;
+                for (std::size_t k = 0; k < rows_sent; ++k) {
+                    codes.push_back(clear);
+                    for (int x = 0; x < kWidth; ++x) {
+                        codes.push_back(index_at(sent_rows[k], x));
+                    }
+                }
+                if (cut && rows_sent < sent_rows.size()) {
+                    codes.push_back(clear);
+                    codes.push_back(index_at(sent_rows[rows_sent], 0));
+                } else {
+                    codes.push_back(clear + 1);
+                }
+                GifBuilder::Image image;
+                image.width = kWidth;
+                image.height = height;
+                image.interlaced = true;
+                image.min_code_size = min_code_size;
+                image.data = PackCodes(min_code_size, codes);
+
+                std::vector<std::uint32_t> expected(kWidth * height, kBlack);
+                for (std::size_t k = 0; k < sent_rows.size(); ++k) {
+                    for (int x = 0; x < kWidth; ++x) {
+                        const bool reached = k < rows_sent || (cut && k == rows_sent && x == 0);
+                        if (reached) {
+                            expected[sent_rows[k] * kWidth + x] =
+                                kFourColors[index_at(sent_rows[k], x)];
+                        }
+                    }
+                }
+                EXPECT_EQ(PixelsLoaded(
+                              GifBuilder().Screen(kWidth, height, kFourColors).Add(image).Build()),
+                          expected)
+                    << "height " << height << ", minimum code size " << min_code_size
+                    << (cut ? ", cut" : "");
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 
 class GifFileOnDisk : public testing::Test {
 protected:
-    std::filesystem::path dir_ =
-        std::filesystem::path(TINTOREL_TEST_BINARY_DIR) / "gif_file_test_files";
-    void SetUp() override { std::filesystem::create_directories(dir_); }
+    tintorel_test::TempDir dir_;
 };
 
 TEST_F(GifFileOnDisk, LoadsFromAPath) {
-    const auto path = dir_ / "square.gif";
     const auto bytes = GifBuilder().Screen(2, 2, kFourColors).Add(Square()).Trailer().Build();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    const std::string path =
+        dir_.Write("square.gif", {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     TGifFile gif;
-    gif.LoadFromFile(path.string());
-    EXPECT_EQ(gif.GetBitmap().Pixels, (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kWhite}));
+    gif.LoadFromFile(path);
+    EXPECT_EQ(PixelsOf(gif.GetBitmap()), (std::vector<std::uint32_t>{kRed, kGreen, kBlue, kWhite}));
 }
 
-TEST_F(GifFileOnDisk, UnreadableFileNamesThePath) {
-    for (const auto& path : {dir_ / "missing.gif", dir_}) {
+TEST_F(GifFileOnDisk, EmptyFileHasNoVersion) {
+    TGifFile gif;
+    tintorel_test::ExpectFailure<EGifException>(
+        [&] { gif.LoadFromFile(dir_.Write("empty.gif", "")); }, "Gif Version must be 87a or 89a");
+}
+
+TEST_F(GifFileOnDisk, UnreadableOrNonRegularFileNamesThePath) {
+    for (const std::string& path :
+         {dir_.File("missing.gif"), dir_.Path().string(), std::string("/dev/null")}) {
         TGifFile gif;
-        try {
-            gif.LoadFromFile(path.string());
-            ADD_FAILURE() << "loaded " << path;
-        } catch (const EGifOpenError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path.string());
+        tintorel_test::ExpectFailure<EGifOpenError>([&] { gif.LoadFromFile(path); },
+                                                    "Cannot open file " + path);
+    }
+}
+
+// A FIFO with no writer would hold a blocking open forever; the test opens the writing end
+// itself if the load has not come back, so a regression fails instead of hanging.
+TEST_F(GifFileOnDisk, FifoIsRefusedWithoutWaitingForAWriter) {
+    const std::string fifo = dir_.File("pipe.gif");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto load = std::async(std::launch::async, [&] {
+        TGifFile gif;
+        tintorel_test::ExpectFailure<EGifOpenError>([&] { gif.LoadFromFile(fifo); },
+                                                    "Cannot open file " + fifo);
+    });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load waited on the FIFO";
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
         }
     }
+    load.wait();
 }
 
 }  // namespace

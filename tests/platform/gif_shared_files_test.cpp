@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gif_file.h"
+#include "support/expect_failure.h"
 #include "support/giflib_memory.h"
 
 namespace {
@@ -59,9 +60,27 @@ std::vector<int> SentRowOrder(int height, bool interlaced) {
     return rows;
 }
 
+// A first image as both decoders' results are compared.
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
+};
+
+Picture PictureOf(const TGifBitmap& bitmap) {
+    const auto pixels = bitmap.Pixels();
+    return {bitmap.Width, bitmap.Height, {pixels.begin(), pixels.end()}};
+}
+
+Picture FirstImageOf(const Bytes& bytes) {
+    TGifFile gif;
+    gif.LoadFromMemory(bytes);
+    return PictureOf(gif.GetBitmap());
+}
+
 // giflib's first image, pixel by pixel so that whatever precedes a decoding error still counts;
 // indexes go through the same colour table, the missing colour where it has none.
-std::optional<TGifBitmap> GiflibFirstImage(const Bytes& bytes) {
+std::optional<Picture> GiflibFirstImage(const Bytes& bytes) {
     giflib_memory::MemoryInput input{&bytes};
     const giflib_memory::GifHandle gif = giflib_memory::Open(input);
     if (!gif) {
@@ -89,9 +108,9 @@ std::optional<TGifBitmap> GiflibFirstImage(const Bytes& bytes) {
             }
             const GifImageDesc& desc = gif->Image;
             const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-            TGifBitmap bitmap{desc.Width, desc.Height,
-                              std::vector<std::uint32_t>(
-                                  static_cast<std::size_t>(desc.Width) * desc.Height, kMissing)};
+            Picture bitmap{desc.Width, desc.Height,
+                           std::vector<std::uint32_t>(
+                               static_cast<std::size_t>(desc.Width) * desc.Height, kMissing)};
             const auto rows = SentRowOrder(desc.Height, desc.Interlace);
             for (int row : rows) {
                 for (int x = 0; x < desc.Width; ++x) {
@@ -113,7 +132,7 @@ std::optional<TGifBitmap> GiflibFirstImage(const Bytes& bytes) {
 }
 
 // Compares without printing a million pixels.
-testing::AssertionResult SamePixels(const TGifBitmap& ours, const TGifBitmap& reference) {
+testing::AssertionResult SamePixels(const Picture& ours, const Picture& reference) {
     if (ours.Width != reference.Width || ours.Height != reference.Height) {
         return testing::AssertionFailure()
                << "size " << ours.Width << "x" << ours.Height << ", expected " << reference.Width
@@ -137,7 +156,7 @@ testing::AssertionResult SamePixels(const TGifBitmap& ours, const TGifBitmap& re
 
 // The suite's expected first frame (8-bit RGBA), where its .conf names one; transparent pixels
 // are left out of the comparison since this decoder shows no transparency.
-testing::AssertionResult MatchesExpectedFrame(const fs::path& conf, const TGifBitmap& ours) {
+testing::AssertionResult MatchesExpectedFrame(const fs::path& conf, const Picture& ours) {
     std::ifstream in(conf);
     std::string line;
     bool in_frame0 = false;
@@ -310,19 +329,17 @@ TEST_P(SharedGifFile, LoadsAsGiflibDecodesOrFailsAsTabled) {
     const auto& c = GetParam();
     const Bytes bytes = ReadAll(Path(".gif"));
     ASSERT_FALSE(bytes.empty()) << Path(".gif");
+    // Through the file, as the program loads it.
+    const std::string path = Path(".gif").string();
     TGifFile gif;
     if (c.failure) {
-        try {
-            gif.LoadFromMemory(bytes);
-            ADD_FAILURE() << "loaded, expected \"" << c.failure << "\"";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()), c.failure);
-        }
+        tintorel_test::ExpectFailure<std::runtime_error>([&] { gif.LoadFromFile(path); },
+                                                         c.failure);
         return;
     }
-    ASSERT_NO_THROW(gif.LoadFromMemory(bytes));
+    ASSERT_NO_THROW(gif.LoadFromFile(path));
     EXPECT_EQ(gif.ImageCount(), c.images);
-    const TGifBitmap ours = gif.GetBitmap();
+    const Picture ours = PictureOf(gif.GetBitmap());
     const auto reference = GiflibFirstImage(bytes);
     ASSERT_TRUE(reference.has_value()) << "giflib found no first image";
     EXPECT_TRUE(SamePixels(ours, *reference));
@@ -350,12 +367,8 @@ TEST(SharedGifTruncated, CutInterlacedImageShowsWhatWasSent) {
         GTEST_SKIP() << "the shared GIF folders are not present";
     }
     const fs::path dir = SharedDir() / "gif-corpus";
-    TGifFile cut;
-    cut.LoadFromMemory(ReadAll(dir / "hippopotamus.interlaced.truncated.gif"));
-    TGifFile whole;
-    whole.LoadFromMemory(ReadAll(dir / "hippopotamus.interlaced.gif"));
-    const TGifBitmap shown = cut.GetBitmap();
-    const TGifBitmap full = whole.GetBitmap();
+    const Picture shown = FirstImageOf(ReadAll(dir / "hippopotamus.interlaced.truncated.gif"));
+    const Picture full = FirstImageOf(ReadAll(dir / "hippopotamus.interlaced.gif"));
     ASSERT_EQ(shown.Width, 36);
     ASSERT_EQ(shown.Height, 28);
 
