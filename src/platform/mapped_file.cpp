@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/file_contents.h"
+
 namespace {
 
 // Closes the descriptor on every way out; the mapping outlives it.
@@ -31,9 +33,8 @@ private:
 }  // namespace
 
 MappedFile::MappedFile(const std::string& path) {
-    // O_NONBLOCK keeps the open of a FIFO without a writer from waiting; the mode check below
-    // refuses it and every device before a byte is read.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    // A FIFO, a device or a folder is refused before it is opened for reading.
+    const Descriptor fd(OpenRegularFileForReading(path));
     if (fd.Get() < 0) {
         error_ = errno;
         return;
@@ -41,10 +42,6 @@ MappedFile::MappedFile(const std::string& path) {
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
         error_ = errno;
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return;
     }
     if (info.st_size <= 0) {
