@@ -97,10 +97,16 @@ QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The width a label needs for its text: a bold glyph's ink can reach past its advance.
+int TextWidth(const QLabel* label) {
+    return std::max(label->sizeHint().width(),
+                    label->fontMetrics().boundingRect(label->text()).right() + 1);
+}
+
 // A read-out sizes itself to its text at its fixed left and top.
 void FitText(QLabel* label, const QString& text) {
     label->setText(text);
-    label->resize(label->sizeHint().width(), label->height());
+    label->resize(TextWidth(label), label->height());
 }
 
 // The layout's place, moved as little as needed to lie wholly on the work area (a screen
@@ -268,7 +274,7 @@ void TForm1::BuildControls() {
     auto label = [this](const char* name, const QString& text, int x, int y, int w, int h) {
         auto* l = Named(new QLabel(text, surface_), name);
         l->setFont(WindowFont(true));
-        l->setGeometry(x, y, std::max(w, l->sizeHint().width()), h);
+        l->setGeometry(x, y, std::max(w, TextWidth(l)), h);
         return l;
     };
     auto bevel = [this](const char* name, int x, int y, int w, int h) {
