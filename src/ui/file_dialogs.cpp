@@ -1,8 +1,10 @@
 #include "ui/file_dialogs.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "ui/private_user_settings.h"
@@ -23,6 +25,26 @@ public:
 
     // The name accepted past Qt's reading, or empty where Qt's own reading holds.
     QString WholeName() const { return wholeName_; }
+
+    // Qt greys its accept button for the names it misreads; once Qt has had its say on the
+    // typed text, a name holding a quote may be accepted all the same.
+    void AcceptQuotedNames() {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (edit == nullptr || buttons == nullptr) {
+            return;
+        }
+        connect(edit, &QLineEdit::textChanged, this, [buttons](const QString& text) {
+            if (!text.contains(u'"')) {
+                return;
+            }
+            for (QAbstractButton* button : buttons->buttons()) {
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                    button->setEnabled(true);
+                }
+            }
+        });
+    }
 
     void accept() override {
         const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -79,6 +101,7 @@ TFileDialog::Answer TFileDialog::RunQtDialog(QWidget* parent) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.AcceptQuotedNames();
     dialog.setAcceptMode(kind_ == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setHistory(history_);
     const QStringList filters = QtNameFilters();
