@@ -20,4 +20,5 @@ for tool in xvfb-run openbox; do
         exit 77
     fi
 done
-exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$@"
+# TINTOREL_XVFB_SCREEN picks another screen (width x height x depth).
+exec xvfb-run -a -s "-screen 0 ${TINTOREL_XVFB_SCREEN:-1024x768x24}" "$0" --inside "$@"
