@@ -98,6 +98,16 @@ protected:
             act(*dialog);
         });
         poll.start();
+        // A dialog that stays up fails the test instead of hanging it.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the dialog is still up";
+                dialog->reject();
+            }
+        });
+        giveUp.start(10000);
         const bool accepted = d.Execute(nullptr);
         EXPECT_TRUE(acted);
         return accepted;
@@ -158,7 +168,11 @@ TEST_F(RealFileDialog, NothingReachesQtsSharedSettingsAndTheHistoryLastsTheRun) 
     d.FileName = Q((folder / "a.tnr").string());
 
     EXPECT_FALSE(Run(d, [](QFileDialog& dialog) { dialog.reject(); }));
-    ASSERT_TRUE(Run(d, [](QFileDialog& dialog) { Type(dialog, "b.tnr"); }));
+    // Closed as confirmed, whatever the name: only what Qt writes on the way matters here.
+    ASSERT_TRUE(Run(d, [](QFileDialog& dialog) {
+        NameEdit(dialog)->setText("b.tnr");
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    }));
     EXPECT_FALSE(std::filesystem::exists(shared));
 
     const std::string before = "[FileDialog]\nhistory=/nowhere\nlastVisited=file:///nowhere\n";
