@@ -32,10 +32,16 @@ constexpr ShowCmdEntry kShowCmds[] = {
 };
 
 std::optional<int> ParseDecimal(std::string_view text) {
+    // A leading "+" is a sign, as "-" is; from_chars takes only the "-".
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return std::nullopt;
+        }
+    }
     if (text.empty() || text == "-") {
         return std::nullopt;
     }
-    // from_chars takes "-" but not "+", which the record never holds anyway.
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) {

@@ -265,3 +265,18 @@ QRect OuterNormalGeometry(const QWidget* window) {
                                                  : SeenFrame().value_or(QMargins());
     return client.marginsAdded(frame);
 }
+
+QMargins NormalFrameMargins(QWidget* window) {
+    if (!window->isWindow() || !OnX11()) {
+        return {};
+    }
+    if (const FrameKeeper* keeper = KeeperOf(window); keeper != nullptr && keeper->NormalFrame()) {
+        return *keeper->NormalFrame();
+    }
+    if (!window->testAttribute(Qt::WA_WState_Created) || !window->isVisible()) {
+        if (auto native = RequestFrameExtents(window)) {
+            return Scaled(*native, window);
+        }
+    }
+    return SeenFrame().value_or(QMargins());
+}

@@ -3,6 +3,7 @@
 // frame and its size is known only once the window is mapped; these keep the outer rectangle
 // the caller asked for right once the frame is known.
 
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -16,3 +17,8 @@ void SetOuterGeometry(QWidget* window, const QRect& outer);
 // The outer rectangle of `window` in its normal (not maximised/minimised) state; still right
 // while the window is minimised or hidden.
 QRect OuterNormalGeometry(const QWidget* window);
+
+// The frame around `window` in its normal state: the one measured on it, else the one the
+// window manager announces on request, else the one last seen in this process. Empty where
+// none is known and without X11.
+QMargins NormalFrameMargins(QWidget* window);

@@ -6,6 +6,19 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/window_frame.h"
+
+namespace {
+
+QFont BoxFont() {
+    QFont font("MS Sans Serif");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+}  // namespace
+
 TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -13,11 +26,14 @@ TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     setWindowTitle("About");
     setFixedSize(233, 171);
     setModal(false);
+    setFont(BoxFont());
 
     Panel1 = new QFrame(this);
     Panel1->setGeometry(8, 8, 217, 121);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(2);
+    // An etched ring: a lowered outer bevel around a raised inner one, a pixel each.
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(0);
 
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(8, 8, 81, 65);
@@ -43,12 +59,18 @@ void TAboutBox::Show() {
         logo_ = nullptr;
     }
     if (!placed_) {
-        // Centred on the screen, never above or left of its origin.
+        // The frame the window manager adds is centred with the box, never above or left of
+        // the screen's origin.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        move(std::max(screen.left(), screen.center().x() - width() / 2),
-             std::max(screen.top(), screen.center().y() - height() / 2));
+        const QSize outer = size().grownBy(NormalFrameMargins(this));
+        const QPoint topLeft(
+            std::max(screen.left(), screen.left() + (screen.width() - outer.width()) / 2),
+            std::max(screen.top(), screen.top() + (screen.height() - outer.height()) / 2));
+        SetOuterGeometry(this, QRect(topLeft, outer));
         placed_ = true;
     }
+    // Minimised through the window manager, it comes back normal and active.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();

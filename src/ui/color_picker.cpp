@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QPointer>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+
+#include "ui/private_user_settings.h"
 
 namespace {
 
@@ -23,38 +22,6 @@ std::uint32_t FromQColor(const QColor& color) {
            static_cast<std::uint32_t>(color.green()) << 8 |
            static_cast<std::uint32_t>(color.blue()) << 16;
 }
-
-void SetUserSettingsPath(const QString& path) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
-}
-
-// Qt keeps the picker's custom colours in a settings file that every Qt program of the user
-// shares: it reads them when the first picker of the process opens and writes them back
-// whenever a picker closes. While ours exists, user-scope settings go to a folder of its own,
-// removed afterwards, so that nothing of the run reaches that file.
-class PrivateUserSettings {
-public:
-    PrivateUserSettings() {
-        if (folder_.isValid()) {
-            SetUserSettingsPath(folder_.path());
-        }
-    }
-    ~PrivateUserSettings() {
-        if (folder_.isValid()) {
-            // Qt's own default for the user scope on this platform.
-            SetUserSettingsPath(
-                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-        }
-    }
-    PrivateUserSettings(const PrivateUserSettings&) = delete;
-    PrivateUserSettings& operator=(const PrivateUserSettings&) = delete;
-
-    bool isValid() const { return folder_.isValid(); }
-
-private:
-    QTemporaryDir folder_;
-};
 
 // Qt's custom colour slots are shared by every picker of the process.
 void PutCustomColors(const std::array<std::uint32_t, TColorDialog::kCustomColorCount>& colors) {
@@ -74,7 +41,9 @@ std::array<std::uint32_t, TColorDialog::kCustomColorCount> TakeCustomColors() {
 }  // namespace
 
 bool TColorDialog::Execute(QWidget* parent) {
-    // Declared before the picker: Qt writes the custom colours when the picker is destroyed.
+    // Qt keeps the custom colours in the shared settings, read when the first picker of the
+    // process opens and written whenever one closes. Declared before the picker, which writes
+    // them when it is destroyed.
     const PrivateUserSettings settings;
     if (!settings.isValid()) {
         return false;  // a picker that cannot open counts as cancelled

@@ -68,11 +68,12 @@ TForm3::TForm3(QWidget* parent)
 }
 
 void TForm3::ShowAndRaise() {
-    if (!isVisible()) {
-        show();
-        activateWindow();
-    }
+    // A window minimised through the window manager is still visible to Qt: it comes back
+    // normal and active.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
     raise();
+    activateWindow();
 }
 
 void TForm3::Button1Click() {

@@ -1,7 +1,7 @@
 #pragma once
 // The open and save dialogs as small components: a filter in "Description|patterns|..." form,
 // the file name they hold between runs, the filter entry last confirmed, and Execute(). Tests
-// replace the dialog itself.
+// replace the dialog itself. The dialogs store nothing: their folder history lasts the run.
 
 #include <functional>
 
@@ -39,5 +39,10 @@ public:
     static void SetRunner(Runner runner);
 
 private:
+    Answer RunQtDialog(QWidget* parent);
+
     Kind kind_;
+    // Qt's dialog would keep these in the settings every Qt program shares; they last the run.
+    QStringList history_;
+    QString lastFolder_;
 };

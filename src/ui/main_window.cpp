@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -39,6 +40,7 @@
 #include "ui/first_paint.h"
 #include "ui/hint_line.h"
 #include "ui/preview_area.h"
+#include "ui/selection_keeping_edit.h"
 
 // The controls: each member is named for its role, its object name is the control's name in
 // the window's layout.
@@ -69,8 +71,9 @@
 namespace {
 
 constexpr QRect kDefaultOuterGeometry(194, 112, 574, 316);
-// The controls' extent, plus the margin the layout keeps on its right and bottom.
-constexpr QSize kSurfaceSize(561, 265);
+// The controls' extent: the tag box and the preview end at 553, the tag box at 257 with the
+// layout's margin below it.
+constexpr QSize kSurfaceSize(553, 265);
 
 constexpr const char* kTagStartText =
     "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#000000\"  \n"
@@ -202,6 +205,32 @@ constexpr const char* kRemoveImageHint = "Click here to remove background image"
 const QKeySequence kLighterKey(Qt::CTRL | Qt::Key_Period);
 const QKeySequence kDarkerKey(Qt::CTRL | Qt::Key_Comma);
 
+// The width a label needs for its text: a bold glyph's ink can reach past its advance.
+int TextWidth(const QLabel* label) {
+    return std::max(label->sizeHint().width(),
+                    label->fontMetrics().boundingRect(label->text()).right() + 1);
+}
+
+// A read-out sizes itself to its text at its fixed left and top.
+void FitText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->resize(TextWidth(label), label->height());
+}
+
+// The layout's place, moved as little as needed to lie wholly on the work area (a screen
+// scaled up can be smaller than it).
+QRect FirstRunGeometry() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return kDefaultOuterGeometry;
+    }
+    const QRect work = screen->availableGeometry();
+    QRect outer = kDefaultOuterGeometry;
+    outer.moveLeft(std::max(work.left(), std::min(outer.left(), work.right() + 1 - outer.width())));
+    outer.moveTop(std::max(work.top(), std::min(outer.top(), work.bottom() + 1 - outer.height())));
+    return outer;
+}
+
 }  // namespace
 
 // What only this window can do for the rules: dialogs, message boxes, the preview, the cursor.
@@ -263,7 +292,7 @@ TForm1::TForm1(QWidget* parent)
     BuildHints();
     NameControls();
     setAcceptDrops(true);
-    SetOuterGeometry(this, kDefaultOuterGeometry);
+    SetOuterGeometry(this, FirstRunGeometry());
 
     editor_.SetTargetListener([this](TColorTarget target) { ShowTarget(target); });
     editor_.SetChannelListener([this](TChannel channel) { ShowChannel(channel); });
@@ -367,7 +396,12 @@ void TForm1::BuildControls() {
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
+    // A click on the bare surface, a label or the preview keeps the focus where it is: the
+    // scroll area would otherwise take it.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->viewport()->setFocusPolicy(Qt::NoFocus);
     surface_ = new QWidget;
+    surface_->setFocusPolicy(Qt::NoFocus);
     surface_->setMinimumSize(kSurfaceSize);
     surface_->setFont(WindowFont());
     scrollArea_->setWidget(surface_);
@@ -376,7 +410,7 @@ void TForm1::BuildControls() {
     auto label = [this](const char* name, const QString& text, int x, int y, int w, int h) {
         auto* l = Named(new QLabel(text, surface_), name);
         l->setFont(WindowFont(true));
-        l->setGeometry(x, y, std::max(w, l->sizeHint().width()), h);
+        l->setGeometry(x, y, std::max(w, TextWidth(l)), h);
         return l;
     };
     auto bevel = [this](const char* name, int x, int y, int w, int h) {
@@ -414,7 +448,8 @@ void TForm1::BuildControls() {
 
     label("Label7", "Value :", 8, 8, 41, 13);
     label("Label8", "RGB", 104, 10, 27, 13);
-    hexField_ = Named(new QLineEdit("#FFFFFF", surface_), "Edit2");
+    // Keeps its selection for C&opy once the focus has moved on.
+    hexField_ = Named(new TSelectionKeepingEdit("#FFFFFF", surface_), "Edit2");
     hexField_->setGeometry(152, 8, 65, 21);
     decimalReadouts_ = {label("Label1", "255", 8, 40, 22, 13),
                         label("Label2", "255", 8, 64, 22, 13),
@@ -466,6 +501,7 @@ void TForm1::BuildControls() {
     tagBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tagBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tagBox_->document()->setDocumentMargin(2);
+    tagBox_->setTabChangesFocus(true);
     preview_ = Named(new TPreviewArea(surface_), "Panel2");
     preview_->setGeometry(288, 8, 265, 193);
 
@@ -603,8 +639,8 @@ void TForm1::RefreshColors() {
     preview_->SetPreviewColor(editor_.CurrentTarget(), editor_.WorkingColorValue());
     for (TChannel channel : kChannels) {
         const auto i = static_cast<std::size_t>(channel);
-        decimalReadouts_[i]->setText(FromStd(editor_.DecimalReadout(channel)));
-        hexReadouts_[i]->setText(FromStd(editor_.HexReadout(channel)));
+        FitText(decimalReadouts_[i], FromStd(editor_.DecimalReadout(channel)));
+        FitText(hexReadouts_[i], FromStd(editor_.HexReadout(channel)));
     }
     hexField_->setText(FromStd(editor_.HexField()));
     ShowPlainText(tagBox_,

@@ -100,7 +100,9 @@ QLabel* MakeLabel(QWidget* parent, const TLabelPlace& place, int pixelSize) {
     label->setWordWrap(false);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setAutoFillBackground(false);
-    SetFontColor(label, QApplication::palette().color(QPalette::WindowText));
+    // Black, the colour the tag names at start, whatever the desktop's theme: a light
+    // window-text colour would vanish on the white fill.
+    SetFontColor(label, Qt::black);
     label->adjustSize();
     label->move(place.left, place.top);
     return label;

@@ -177,6 +177,7 @@ TEST_F(FormPlacementTest, ShowCmdChoosesTheStartState) {
         {"8", false, false}, {"9", false, false}, {"-3", false, false}, {"10", false, false},
         {"x", false, false}, {"", false, false},  {"3", true, false},   {"0x3", true, false},
         {"2", false, true},  {"6", false, true},  {"7", false, true},   {"0X7", false, true},
+        {"+3", true, false}, {"+2", false, true},
     };
     for (const auto& c : cases) {
         WriteSettings("ShowCmd=" + std::string(c.showCmd) + "\nNormPos=10,20,410,320\n");
@@ -399,9 +400,11 @@ TEST(PlacementRecord, IntegersReadDecimalOrHexAfter0x) {
         {"12", 12},          {"-5", -5},          {"0", 0},
         {"0x1F", 31},        {"0X1f", 31},        {"0xFFFFFFFF", -1},
         {"0x", 99},          {"x", 99},           {"", 99},
-        {"1 2", 99},         {"0x-1", 99},        {"+3", 99},
+        {"1 2", 99},         {"0x-1", 99},        {"+3", 3},
         {"99999999999", 99}, {"0x100000000", 99}, {"12a", 99},
-        {"-", 99},           {"010", 10},
+        {"-", 99},           {"010", 10},         {"+", 99},
+        {"+-3", 99},         {"++3", 99},         {"-+3", 99},
+        {"+0x10", 99},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(placement::ReadInteger(c.text, 99), c.expected) << c.text;
@@ -423,6 +426,8 @@ TEST(PlacementRecord, FourWordsSplitAtSpacesAndCommas) {
     for (const auto& c : cases) {
         EXPECT_EQ(placement::ReadFourWords(c.text, defaults), c.expected) << c.text;
     }
+    EXPECT_EQ(placement::ReadFourWords("+100,+50,+700,+450", defaults),
+              (std::array<int, 4>{100, 50, 700, 450}));
     EXPECT_EQ(placement::FormatFour({-1, 0, 768, 428}), "-1,0,768,428");
     EXPECT_EQ(placement::ScreenSizeKey("NormPos", 1024, 768), "NormPos(1024x768)");
 }

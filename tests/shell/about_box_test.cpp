@@ -1,7 +1,10 @@
 #include "shell/about_box.h"
 
+#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,55 @@ TEST(AboutBox, PaintsItsLogoOnlyWhenFirstShown) {
     box.Show();
     EXPECT_EQ(painted, 1);
     EXPECT_EQ(box.Image1->pixmap().size(), QSize(4, 4));
+}
+
+TEST(AboutBox, UsesTheWindowsFontAndStartsCentredOnTheScreen) {
+    TAboutBox box{[] { return QPixmap(); }};
+    EXPECT_EQ(box.font().family(), "MS Sans Serif");
+    EXPECT_EQ(box.font().pixelSize(), 11);
+    EXPECT_EQ(box.ProductName->font().pixelSize(), 11);
+    box.Show();
+    // Without a window manager to tell the frame, the box itself is centred.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(box.geometry().topLeft(),
+              QPoint((screen.width() - 233) / 2, (screen.height() - 171) / 2));
+}
+
+TEST(AboutBox, PanelIsAnEtchedRingOfALoweredAndARaisedBevel) {
+    TAboutBox box{[] { return QPixmap(); }};
+    box.Show();
+    const QImage shot = box.Panel1->grab().toImage();
+    const QPalette& palette = box.Panel1->palette();
+    const QRgb dark = palette.color(QPalette::Dark).rgb();
+    const QRgb light = palette.color(QPalette::Light).rgb();
+    const int right = shot.width() - 1;
+    const int bottom = shot.height() - 1;
+    const int midX = shot.width() / 2;
+    const int midY = shot.height() / 2;
+    struct Pixel {
+        QPoint at;
+        QRgb expected;
+    };
+    // Outer ring: shadow top and left, light bottom and right; the inner ring the other way.
+    const Pixel pixels[] = {
+        {{midX, 0}, dark},          {{0, midY}, dark},         {{midX, bottom}, light},
+        {{right, midY}, light},     {{midX, 1}, light},        {{1, midY}, light},
+        {{midX, bottom - 1}, dark}, {{right - 1, midY}, dark},
+    };
+    for (const Pixel& p : pixels) {
+        EXPECT_EQ(shot.pixel(p.at) | 0xFF000000u, p.expected | 0xFF000000u)
+            << p.at.x() << "," << p.at.y();
+    }
+    EXPECT_EQ(box.Panel1->frameWidth(), 2);
+}
+
+TEST(AboutBox, AMinimisedBoxComesBackNormalOnShow) {
+    TAboutBox box{[] { return QPixmap(); }};
+    box.Show();
+    box.setWindowState(Qt::WindowMinimized);
+    box.Show();
+    EXPECT_FALSE(box.isMinimized());
+    EXPECT_TRUE(box.isVisible());
 }
 
 TEST(AboutBox, EnterPressesOk) {

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -99,15 +100,44 @@ std::optional<QRgb> FillPicture(int x, int y, QRgb fill, QRgb bare) {
     return std::nullopt;
 }
 
-TEST(PreviewArea, StartsPlainWhiteWithTextsInTheWindowTextColour) {
-    TPreviewArea preview;
-    EXPECT_EQ(preview.size(), QSize(265, 193));
-    EXPECT_EQ(preview.panel()->geometry(), preview.rect());
-    EXPECT_EQ(FirstMismatch(preview, Grab(preview), [](int, int) { return kWhite; }), "");
-    for (QLabel* label : AllLabels(preview)) {
-        EXPECT_EQ(FontColor(label), QApplication::palette().color(QPalette::WindowText))
-            << label->text().toStdString();
+// A desktop theme with light texts on dark windows.
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    return dark;
+}
+
+// The darkest pixel in the label's rectangle of the shot.
+int DarkestIn(const QImage& shot, const QRect& area) {
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        }
     }
+    return darkest;
+}
+
+TEST(PreviewArea, StartsPlainWhiteWithBlackTextsOnEveryTheme) {
+    const QPalette original = QApplication::palette();
+    for (const QPalette& theme : {original, DarkPalette()}) {
+        QApplication::setPalette(theme);
+        SCOPED_TRACE(theme.color(QPalette::WindowText).name().toStdString());
+        TPreviewArea preview;
+        EXPECT_EQ(preview.size(), QSize(265, 193));
+        EXPECT_EQ(preview.panel()->geometry(), preview.rect());
+        const QImage shot = Grab(preview);
+        EXPECT_EQ(FirstMismatch(preview, shot, [](int, int) { return kWhite; }), "");
+        for (QLabel* label : AllLabels(preview)) {
+            EXPECT_EQ(FontColor(label), QColor(Qt::black)) << label->text().toStdString();
+            // The letters really are drawn dark on the white fill.
+            EXPECT_LT(DarkestIn(shot, label->geometry()), 64) << label->text().toStdString();
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 TEST(PreviewArea, LabelsSitAtTheirPlacesSizedToTheirBoldText) {
@@ -239,7 +269,7 @@ TEST(PreviewArea, WallpaperStaysBeneathTheFillAndShowsInItsCorners) {
 }
 
 TEST(PreviewArea, SetPreviewColorColoursTheTargetsElementAndTheTitleFollowsTheText) {
-    const QColor start = QApplication::palette().color(QPalette::WindowText);
+    const QColor start(Qt::black);
     const QColor colour(10, 200, 30);  // distinct channels catch a swapped byte order
     for (TColorTarget target : kColorTargets) {
         SCOPED_TRACE(static_cast<int>(target));
