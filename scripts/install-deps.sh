@@ -12,6 +12,7 @@ declare -A sets=(
     # the compiler and build tools, Qt (its SVG module only draws the installed icon), and what
     # the program needs at run time: the Qt platform plugins and the fonts the windows ask for
     [run]="make cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
+           libfontconfig-dev
            qt6-qpa-plugins fontconfig fonts-dejavu-core xfonts-scalable"
     # giflib only as the decoder's reference; Xvfb and openbox for the placement tests
     [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libgif-dev

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QImageReader>
 
+#include <fontconfig/fontconfig.h>
+
 #include <csignal>
+#include <thread>
 
 #include "platform/termination_signals.h"
 #include "shell/about_box.h"
@@ -13,6 +16,10 @@
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
+    // Reading fontconfig's configuration is the longest step before the first frame and needs
+    // nothing from Qt, so it runs while the application connects to the display; the main
+    // window's first font request then finds it done.
+    std::jthread fontConfig([] { FcInit(); });
     QApplication app(argc, argv);
     // The name, not the display name: Qt would append the display name to every caption.
     QApplication::setApplicationName("Tintorel");
@@ -22,6 +29,7 @@ int main(int argc, char** argv) {
     // Only the main window's close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    fontConfig.join();
     TForm1 Form1;
     TForm3 Form3;
     TAboutBox AboutBox(AboutLogo, &Form1);
