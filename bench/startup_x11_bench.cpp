@@ -50,6 +50,24 @@ public:
 
     bool Connected() const { return xcb_connection_has_error(connection_) == 0; }
 
+    // The window manager announces itself on the root window once it manages new windows.
+    bool WaitForWindowManager(std::chrono::milliseconds timeout) {
+        const xcb_atom_t check = Atom("_NET_SUPPORTING_WM_CHECK");
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            auto* reply = xcb_get_property_reply(
+                connection_, xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1),
+                nullptr);
+            const bool announced = reply != nullptr && xcb_get_property_value_length(reply) >= 4;
+            std::free(reply);
+            if (announced) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     void DropPendingEvents() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             std::free(event);
@@ -186,6 +204,12 @@ int main(int argc, char** argv) {
     if (!watcher.Connected()) {
         std::printf("SKIPPED: no X server; run through run_with_window_manager.sh\n");
         return 0;
+    }
+    // Started just before this program, the window manager may not yet manage the first window:
+    // its map would then go unseen or the client list stay empty.
+    if (!watcher.WaitForWindowManager(std::chrono::seconds(10))) {
+        std::printf("no window manager came up\n");
+        return 1;
     }
     const std::vector<std::string> program = {TINTOREL_APP_PATH};
     // A first start of each fills the file cache and tells the program's client size.

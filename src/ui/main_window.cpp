@@ -16,8 +16,10 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 
@@ -114,6 +116,14 @@ std::u16string_view View(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
+// A layout normally drops its shaped glyphs once the lines are broken, so the next paint
+// shapes the text a second time; kept, each change is shaped once.
+void KeepShapedLines(QTextDocument* document) {
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+        block.layout()->setCacheEnabled(true);
+    }
+}
+
 // As setPlainText leaves the box (the text, the caret at the start, no undo steps), but only
 // the changed characters are replaced, so only their line is laid out again.
 void ShowPlainText(QPlainTextEdit* box, const QString& text) {
@@ -125,12 +135,17 @@ void ShowPlainText(QPlainTextEdit* box, const QString& text) {
         const bool undo = document->isUndoRedoEnabled();
         document->setUndoRedoEnabled(false);
         QTextCursor cursor(document);
+        // Inside an edit block the cursor skips working out its x position on each move, and
+        // the line is laid out once, at the end.
+        cursor.beginEditBlock();
         cursor.setPosition(static_cast<int>(change.start));
         cursor.setPosition(static_cast<int>(change.start + change.removed),
                            QTextCursor::KeepAnchor);
         cursor.insertText(text.mid(static_cast<qsizetype>(change.start),
                                    static_cast<qsizetype>(change.inserted)));
+        cursor.endEditBlock();
         document->setUndoRedoEnabled(undo);
+        KeepShapedLines(document);
     } else if (document->isUndoAvailable() || document->isRedoAvailable()) {
         document->clearUndoRedoStacks();
     }
@@ -502,6 +517,7 @@ void TForm1::BuildControls() {
     tagBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tagBox_->document()->setDocumentMargin(2);
     tagBox_->setTabChangesFocus(true);
+    KeepShapedLines(tagBox_->document());
     preview_ = Named(new TPreviewArea(surface_), "Panel2");
     preview_->setGeometry(288, 8, 265, 193);
 
