@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "recording_reporter.h"
 #include "ui/preview_area.h"
 
 namespace {
@@ -37,18 +38,6 @@ void BM_RepaintWithOnePixelWallpaper(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintWithoutWallpaper);
 BENCHMARK(BM_RepaintWithOnePixelWallpaper);
-
-// Keeps the time per iteration of each run so that the ratio can be printed after the table.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/channel_slider.h"
+#include "recording_reporter.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"
 
@@ -57,17 +58,6 @@ void BM_PreviewRepaint(benchmark::State& state) {
 
 BENCHMARK(BM_PreviewRepaint);
 BENCHMARK(BM_SliderStep);
-
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
