@@ -4,10 +4,9 @@
 #include <QFile>
 
 #include <array>
-#include <cctype>
 #include <string>
 
-#include "image/image_type.h"
+#include "scheme/file_kind.h"
 
 namespace {
 
@@ -84,11 +83,7 @@ CommandLine Usage(QString error) {
 }  // namespace
 
 bool IsOpenableFile(const QString& path) {
-    std::string extension(ExtractFileExt(QFile::encodeName(path).toStdString()));
-    for (char& c : extension) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return extension == ".TNR" || extension == ".BMP" || extension == ".GIF";
+    return FileKindOf(QFile::encodeName(path).toStdString()) != TFileKind::Other;
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments) {

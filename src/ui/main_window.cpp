@@ -23,16 +23,15 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cctype>
 #include <optional>
 
 #include "core/page_css.h"
 #include "core/text_change.h"
-#include "image/image_type.h"
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
 #include "platform/form_placement.h"
 #include "platform/window_frame.h"
+#include "scheme/file_kind.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"
 #include "shell/settings_path.h"
@@ -155,29 +154,13 @@ void ShowPlainText(QPlainTextEdit* box, const QString& text) {
     }
 }
 
-enum class FileKind { Scheme, Image, Other };
-
-FileKind KindOf(const std::string& path) {
-    std::string extension(ExtractFileExt(path));
-    for (char& c : extension) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    if (extension == ".TNR") {
-        return FileKind::Scheme;
-    }
-    if (extension == ".BMP" || extension == ".GIF") {
-        return FileKind::Image;
-    }
-    return FileKind::Other;
-}
-
 // The one local file of a kind the window opens, or nothing for any other drag.
 std::optional<std::string> OpenableFile(const QMimeData* data) {
     if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile()) {
         return std::nullopt;
     }
     std::string path = LocalPath(data->urls().front().toLocalFile());
-    if (KindOf(path) == FileKind::Other) {
+    if (FileKindOf(path) == TFileKind::Other) {
         return std::nullopt;
     }
     return path;
@@ -728,14 +711,14 @@ void TForm1::SpeedButton4Click() {
 }
 
 bool TForm1::OpenFile(const std::string& path) {
-    switch (KindOf(path)) {
-        case FileKind::Scheme:
+    switch (FileKindOf(path)) {
+        case TFileKind::Scheme:
             schemes_.LoadScheme(path);
             return true;
-        case FileKind::Image:
+        case TFileKind::Image:
             image_.UseImageFile(path);
             return true;
-        case FileKind::Other:
+        case TFileKind::Other:
             break;
     }
     return false;

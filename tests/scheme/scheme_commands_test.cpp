@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "image/background_image.h"
 #include "image/image_fixtures.h"
+#include "scheme/file_kind.h"
 #include "support/expect_failure.h"
 #include "support/temp_files.h"
 
@@ -307,6 +308,21 @@ TEST(LoadColors, AFileThatCannotBeOpenedChangesNothing) {
                                "Cannot open file " + dir.File("missing.tnr"));
     EXPECT_EQ(w.editor.StoredColors(), TColorScheme{});
     EXPECT_EQ(w.calls, std::vector<std::string>{"open dialog"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileKind, TheExtensionDecidesInAnyCase) {
+    const std::pair<const char*, TFileKind> cases[] = {
+        {"/a/b.tnr", TFileKind::Scheme}, {"B.TNR", TFileKind::Scheme}, {"x.Bmp", TFileKind::Image},
+        {"/p/y.GIF", TFileKind::Image},  {"x.jpg", TFileKind::Other},  {"noext", TFileKind::Other},
+        {"a.tnr.txt", TFileKind::Other}, {"", TFileKind::Other},
+    };
+    for (const auto& [path, kind] : cases) {
+        EXPECT_EQ(FileKindOf(path), kind) << path;
+    }
 }
 
 }  // namespace
