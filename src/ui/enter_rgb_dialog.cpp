@@ -57,6 +57,9 @@ TForm3::TForm3(QWidget* parent)
     digits_ = new QLineEdit(this);
     digits_->setObjectName("Edit1");
     digits_->setGeometry(8, 32, 137, 21);
+    // A screen reader hears the instruction with the edit it belongs to.
+    digits_->setAccessibleName("RGB Value");
+    digits_->setAccessibleDescription(instruction_->text());
     acceptButton_ = PlainButton("Button1", "Accept", QRect(80, 64, 65, 17), this);
     cancelButton_ = PlainButton("Button2", "Cancel", QRect(8, 64, 65, 17), this);
     setTabOrder(digits_, acceptButton_);

@@ -71,6 +71,8 @@ TEST_F(EnterRgbDialog, HasItsCaptionFrameAndControls) {
         EXPECT_EQ(c.widget->geometry(), c.geometry) << c.text.toStdString();
         EXPECT_EQ(c.widget->property("text").toString(), c.text);
     }
+    EXPECT_EQ(Edit1->accessibleName(), "RGB Value");
+    EXPECT_EQ(Edit1->accessibleDescription(), "RGB Value must be 6 characters");
     EXPECT_TRUE(Label1->font().bold());
     EXPECT_TRUE(Label1->wordWrap());
     EXPECT_FALSE(Button1->isDefault() || Button1->autoDefault());
