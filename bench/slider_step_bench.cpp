@@ -2,7 +2,7 @@
 // the step (the editor, the read-outs, the hex field, the tag box and every repaint it causes)
 // must cost no more than 1.5 preview repaints.
 #include <QApplication>
-#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // The window's placement goes to a throw-away folder, never the user's.
-    const QByteArray config = QDir::tempPath().toLocal8Bit() + "/tintorel-slider-bench";
-    qputenv("XDG_CONFIG_HOME", config);
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TRecordingReporter reporter;

@@ -16,9 +16,9 @@ declare -A sets=(
     # giflib only as the decoder's reference; Xvfb and openbox for the real-X tests; a session
     # bus, the accessibility bus and pyatspi for the screen reader's view
     [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libgif-dev
-            xvfb xauth openbox xdotool xclip desktop-file-utils appstream
+            xvfb xauth openbox xdotool xclip desktop-file-utils appstream shared-mime-info
             dbus-daemon at-spi2-core python3-pyatspi"
-    [bench]="libbenchmark-dev libgif-dev"
+    [bench]="libbenchmark-dev libgif-dev valgrind"
     # dpkg-shlibdeps and file find the package's dependencies
     [package]="dpkg-dev file lintian"
 )

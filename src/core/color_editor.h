@@ -42,7 +42,7 @@ public:
     // Clamps into 0..255; reports the channel only when its value changes.
     void SetChannel(TChannel channel, int value);
 
-    // The current target's stored colour becomes the working colour.
+    // The working colour becomes the current target's stored colour.
     void StoreWorkingColor();
     // Red, green, then blue from the current target's stored colour.
     void LoadWorkingColor();

@@ -81,17 +81,9 @@ void ConvertPixels(std::span<std::uint32_t> pixels, Convert convert) {
 }  // namespace
 
 void SimulateColorVision(ColorVision vision, std::span<std::uint32_t> pixels) {
-    switch (vision) {
-        case ColorVision::None:
-            return;
-        case ColorVision::Protanopia:
-            return ConvertPixels(pixels, [](Rgb c) { return Transform(kProtanopia, c); });
-        case ColorVision::Deuteranopia:
-            return ConvertPixels(pixels, [](Rgb c) { return Transform(kDeuteranopia, c); });
-        case ColorVision::Tritanopia:
-            return ConvertPixels(pixels, [](Rgb c) { return Transform(kTritanopia, c); });
-        case ColorVision::Achromatopsia:
-            return ConvertPixels(
-                pixels, [](Rgb c) { return SimulateColorVision(ColorVision::Achromatopsia, c); });
+    if (vision == ColorVision::None) {
+        return;
     }
+    // Runs of one colour are converted once, so the choice is made per run, not per pixel.
+    ConvertPixels(pixels, [vision](Rgb c) { return SimulateColorVision(vision, c); });
 }

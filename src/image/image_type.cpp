@@ -143,14 +143,19 @@ std::string IoErrorMessage(int error) {
     }
 }
 
-TImageKind DetectImageType(const std::string& path) {
-    if (path.empty()) {
-        return ikUnknown;
-    }
+std::string UpperFileExt(std::string_view path) {
     std::string ext(ExtractFileExt(path));
     for (char& c : ext) {
         c = AsciiUpper(c);
     }
+    return ext;
+}
+
+TImageKind DetectImageType(const std::string& path) {
+    if (path.empty()) {
+        return ikUnknown;
+    }
+    const std::string ext = UpperFileExt(path);
     TReadFile file(path);
     const TImageKind kind = CheckSignature(file, ext);
     file.Close();

@@ -9,6 +9,8 @@ enum TImageKind { ikBitmap, ikGif, ikUnknown };
 
 // From the last "." to the end, unless a "\" or ":" follows that "."; otherwise empty.
 std::string_view ExtractFileExt(std::string_view path);
+// That extension with a to z in capitals, and nothing else changed, whatever the locale.
+std::string UpperFileExt(std::string_view path);
 
 // The kind of the file at `path`; an empty path is ikUnknown. Opens the file whatever its
 // extension and reads at most 3 bytes. Raises EInOutError when the file cannot be opened or

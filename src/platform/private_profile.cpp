@@ -180,15 +180,14 @@ public:
     ~LineReader() { ::close(fd_); }
 
     // Whether the last line was cut where more than blanks followed; its text then ends in a
-    // stand-in byte.
+    // placeholder byte.
     bool LastLineCut() const { return textAfterCut_; }
 
     // The next line's kept text; false at the end of the file or on a read error.
     bool Next(std::string& line) {
         line.clear();
         bool cut = false;
-        bool& textAfterCut = textAfterCut_;
-        textAfterCut = false;
+        textAfterCut_ = false;
         bool any = false;
         for (;;) {
             if (pos_ == size_ && !Fill()) {
@@ -206,7 +205,7 @@ public:
                 line += c;
             } else {
                 cut = true;
-                textAfterCut = textAfterCut || (c != ' ' && c != '\t' && c != '\r');
+                textAfterCut_ = textAfterCut_ || (c != ' ' && c != '\t' && c != '\r');
             }
         }
         if (!any) {
@@ -214,7 +213,7 @@ public:
         }
         if (!cut && line.ends_with('\r')) {
             line.pop_back();
-        } else if (textAfterCut) {
+        } else if (textAfterCut_) {
             // Stands for the rest, so trimming the kept part does not drop blanks inside the
             // value; it lies beyond every value's first 1,023 characters.
             line += '\x01';
@@ -324,7 +323,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
             entry && EqualsIgnoringCase(entry->key, wantedKey)) {
             std::string value(entry->value.substr(0, kMaxProfileValueLength));
             if (reader.LastLineCut() && value.size() == entry->value.size()) {
-                value.pop_back();  // the stand-in, inside the first 1,023 characters
+                value.pop_back();  // the placeholder, inside the first 1,023 characters
             }
             return value;
         }

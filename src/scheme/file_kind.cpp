@@ -1,15 +1,11 @@
 #include "scheme/file_kind.h"
 
-#include <cctype>
 #include <string>
 
 #include "image/image_type.h"
 
 TFileKind FileKindOf(std::string_view path) {
-    std::string extension(ExtractFileExt(path));
-    for (char& c : extension) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    const std::string extension = UpperFileExt(path);
     if (extension == ".TNR") {
         return TFileKind::Scheme;
     }

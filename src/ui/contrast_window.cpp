@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <span>
@@ -107,6 +108,17 @@ void TContrastWindow::Refresh() {
     ShowSimulatedPreview();
 }
 
+void TContrastWindow::ScheduleRefresh() {
+    if (!Seen() || refreshPending_) {
+        return;
+    }
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        Refresh();
+    });
+}
+
 void TContrastWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Refresh();
@@ -142,7 +154,10 @@ void TContrastWindow::ShowRows() {
         rows_[i].name->setText(FromStd(row.name));
         rows_[i].measure->setText(FromStd(FormatMeasure(row)));
         rows_[i].verdict->setText(VerdictText(row));
-        rows_[i].verdict->setStyleSheet(row.passesAA ? "color: #006400;" : "color: #B00000;");
+        const QString sheet = row.passesAA ? "color: #006400;" : "color: #B00000;";
+        if (rows_[i].verdict->styleSheet() != sheet) {
+            rows_[i].verdict->setStyleSheet(sheet);  // a new sheet re-polishes the label
+        }
     }
 }
 

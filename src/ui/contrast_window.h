@@ -31,6 +31,9 @@ public:
     // Rows and simulated preview anew; nothing while hidden or minimised, the next show catches
     // up.
     void Refresh();
+    // A Refresh once the event loop comes round: a command that changes three channels, or a
+    // scheme load's walk through the targets, costs one.
+    void ScheduleRefresh();
 
     ColorVision Vision() const;
 
@@ -47,6 +50,7 @@ private:
     const TColorEditor& editor_;
     const TBackgroundImage& image_;
     TPreviewArea& preview_;
+    bool refreshPending_ = false;
 
     struct RowLabels {
         QLabel* name;

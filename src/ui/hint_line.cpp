@@ -1,5 +1,6 @@
 #include "ui/hint_line.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -26,6 +27,10 @@ void THintLine::Quieten(QWidget* control) {
 }
 
 void THintLine::Watch(QWidget* control, HintText text) {
+    // A text box takes its moves in its viewport, but for the frame around it.
+    if (auto* box = qobject_cast<QAbstractScrollArea*>(control)) {
+        Watch(box->viewport(), text);
+    }
     hints_[control] = std::move(text);
     control->setMouseTracking(true);
     control->installEventFilter(this);

@@ -554,8 +554,6 @@ void TForm1::BuildHints() {
     for (const Hint& hint : kHints) {
         hints_->SetHint(surface_->findChild<QWidget*>(hint.control), QString(hint.text));
     }
-    // The text box takes its moves in its viewport.
-    hints_->SetHint(tagBox_->viewport(), "Copy and paste this bodytag into your html document");
     // Follows the image state at the moment of the move.
     hints_->SetHint(imageButton_, [this] {
         return QString(image_.BackgroundImageSet ? kRemoveImageHint : kChooseImageHint);
@@ -670,7 +668,7 @@ void TForm1::CopyCss1Click() {
 void TForm1::CheckContrast1Click() {
     if (contrastWindow_ == nullptr) {
         contrastWindow_ = new TContrastWindow(editor_, image_, *preview_, this);
-        connect(this, &TForm1::colorsRefreshed, contrastWindow_, &TContrastWindow::Refresh);
+        connect(this, &TForm1::colorsRefreshed, contrastWindow_, &TContrastWindow::ScheduleRefresh);
     }
     contrastWindow_->ShowAndRaise();
 }

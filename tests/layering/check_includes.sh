@@ -22,7 +22,7 @@ offend() {  # folder, pattern of forbidden includes, reason
 }
 
 offend core '"(platform|scheme|image|shell|ui|app)/' 'includes only core/'
-offend core '<(Q|q[a-z]|xcb|gif_lib|X11|gtest|gmock|benchmark)' 'uses no library but the standard one'
+offend core '<(Q[A-Za-z]|q[a-z0-9_]+\.h>|qt|xcb|gif_lib|X11|gtest|gmock|benchmark)' 'uses no library but the standard one'
 offend platform '"(core|scheme|image|shell|ui|app)/' 'includes only platform/'
 offend scheme '"(ui|shell|app)/' 'never includes ui/, shell/ or app/'
 offend image '"(ui|shell|app)/' 'never includes ui/, shell/ or app/'

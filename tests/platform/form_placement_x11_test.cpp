@@ -157,7 +157,7 @@ protected:
     void SetUp() override {
         if (!OnX11()) {
             GTEST_SKIP() << "needs X11 and a window manager: run through "
-                            "run_with_window_manager.sh (xvfb-run and openbox)";
+                            "run_with_window_manager.sh (Xvfb and openbox)";
         }
         static const bool ready = WindowManagerAnswersFrameRequests();
         ASSERT_TRUE(ready) << "the window manager did not start";

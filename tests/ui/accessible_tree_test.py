@@ -70,10 +70,19 @@ def find(app, role, name):
     return None
 
 
-def run_loop_for(seconds, action):
-    """Runs `action` inside the event loop, then keeps the loop running so events arrive."""
+def run_loop_until(action, done, seconds=10):
+    """Runs `action` inside the event loop, then keeps the loop running, so that events arrive,
+    until `done()` holds or `seconds` have passed."""
+    deadline = time.monotonic() + seconds
+
+    def poll():
+        if done() or time.monotonic() > deadline:
+            pyatspi.Registry.stop()
+            return False
+        return True
+
     GLib.timeout_add(10, lambda: action() and False)
-    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    GLib.timeout_add(50, poll)
     pyatspi.Registry.start()
 
 
@@ -118,7 +127,8 @@ def check_setting_a_value(app):
     def set_red():
         red.queryValue().currentValue = 100
 
-    run_loop_for(1.0, set_red)
+    run_loop_until(set_red, lambda: 100 in announced
+                   and hex_field.queryText().getText(0, -1) == "#64FFFF")
     pyatspi.Registry.deregisterEventListener(on_value, "object:property-change:accessible-value")
     check(red.queryValue().currentValue == 100, "the red slider did not take the value 100")
     check(100 in announced, f"setting the red slider announced {announced}, not 100")
@@ -139,13 +149,18 @@ def check_buttons(app):
         check(action.getKeyBinding(names.index("Press")) != "",
               "the Lighter button names no key")
         before = red.queryValue().currentValue
-        run_loop_for(0.5, lambda: action.doAction(names.index("Press")))
+        run_loop_until(lambda: action.doAction(names.index("Press")),
+                       lambda: red.queryValue().currentValue == min(255, before + 4))
         check(red.queryValue().currentValue == min(255, before + 4),
               f"pressing Lighter left red at {red.queryValue().currentValue}, not {before + 4}")
 
 
 def main():
-    home = tempfile.mkdtemp(prefix="tintorel_accessible_")
+    with tempfile.TemporaryDirectory(prefix="tintorel_accessible_") as home:
+        return run(home)
+
+
+def run(home):
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
     program = subprocess.Popen([sys.argv[1]], env=env)

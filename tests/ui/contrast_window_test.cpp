@@ -20,6 +20,7 @@
 
 #include "core/color_vision.h"
 #include "platform/channel_slider.h"
+#include "platform/flat_button.h"
 #include "shell/error_box.h"
 #include "support/temp_files.h"
 #include "ui/color_picker.h"
@@ -52,6 +53,9 @@ protected:
         TFileDialog::SetRunner({});
         TColorDialog::SetRunner({});
     }
+
+    // The window refreshes once the event loop comes round after a change.
+    static void Settle() { QCoreApplication::processEvents(); }
 
     template <typename W = QWidget>
     W* Find(QObject* parent, const QString& name) const {
@@ -178,16 +182,29 @@ TEST_F(ContrastWindowTest, RowsFollowEverySliderMove) {
 
     // The background to #777777, one channel at a time.
     Slider("red_slider")->setValue(0x77);
+    Settle();
     EXPECT_EQ(Text(window, "rowMeasure", 1), "17.53:1");
     Slider("green_slider")->setValue(0x77);
     Slider("blue_slider")->setValue(0x77);
+    Settle();
     EXPECT_EQ(Row(window, 1), "Text on background: 4.68:1 \u2713 AA pass AAA fail");
     Action("TextColorcheck")->trigger();
     Slider("red_slider")->setValue(0xFF);
     Slider("green_slider")->setValue(0xFF);
     Slider("blue_slider")->setValue(0xFF);
+    Settle();
     EXPECT_EQ(Row(window, 1), "Text on background: 4.47:1 \u2717 AA fail AAA fail");
     EXPECT_EQ(Row(window, 5), "New link against text: 21.00:1 \u2713 3:1 pass");
+}
+
+TEST_F(ContrastWindowTest, AThreeChannelCommandRefreshesItOnceTheLoopComesRound) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    Settle();
+    QTest::mouseClick(Find<TRxSpeedButton>(form.get(), "RxSpeedButton2"), Qt::LeftButton);
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "21.00:1");  // three changes, nothing done yet
+    Settle();
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "20.29:1");  // #FBFBFB
 }
 
 TEST_F(ContrastWindowTest, AnImageInUseIsMeasuredInsteadOfTheBackgroundColour) {
@@ -195,6 +212,7 @@ TEST_F(ContrastWindowTest, AnImageInUseIsMeasuredInsteadOfTheBackgroundColour) {
     ASSERT_NE(window, nullptr);
     TempDir dir;
     UseImage(dir);
+    Settle();
     for (int row = 1; row <= 4; ++row) {
         EXPECT_EQ(Text(window, "rowMeasure", row), "1.00:1 lowest, 50 % of the image below 4.5:1")
             << row;
@@ -203,6 +221,7 @@ TEST_F(ContrastWindowTest, AnImageInUseIsMeasuredInsteadOfTheBackgroundColour) {
     EXPECT_EQ(Text(window, "rowMeasure", 5), "1.00:1");  // link against text
 
     Action("ToolsImage1")->trigger();  // removes it
+    Settle();
     EXPECT_EQ(Text(window, "rowMeasure", 1), "21.00:1");
 }
 
@@ -239,6 +258,7 @@ TEST_F(ContrastWindowTest, TheSimulatedPreviewIsThePreviewAsTheChosenReaderSeesI
     // A red background, so that the simulation changes something.
     Slider("green_slider")->setValue(0);
     Slider("blue_slider")->setValue(0);
+    Settle();
     expectSeenAs(ColorVision::Deuteranopia);
     choice->setCurrentIndex(4);
     expectSeenAs(ColorVision::Achromatopsia);
@@ -253,6 +273,7 @@ TEST_F(ContrastWindowTest, HiddenItWaitsAndComesBackUpToDate) {
     Slider("red_slider")->setValue(0);
     Slider("green_slider")->setValue(0);
     Slider("blue_slider")->setValue(0);
+    Settle();
     EXPECT_EQ(Text(window, "rowMeasure", 1), "21.00:1");  // no work while hidden
     Action("CheckContrast1")->trigger();
     EXPECT_TRUE(window->isVisible());

@@ -227,8 +227,8 @@ TEST_F(MainWindowAccessTest, TheImageButtonIsNamedForWhatItWillDo) {
     EXPECT_EQ(button->text(QAccessible::Description), "Click here to remove background image");
 
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTest::qWait(200);  // a press is shown before it clicks
-    EXPECT_FALSE(Image().BackgroundImageSet);
+    // A press is shown before it clicks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Image().BackgroundImageSet; }));
     EXPECT_EQ(button->text(QAccessible::Name), "Background Image");
     EXPECT_EQ(button->text(QAccessible::Description), "Click here to choose a background image");
 }
@@ -265,8 +265,9 @@ TEST_F(MainWindowAccessTest, TheNudgeButtonsHaveKeysThatWorkInTheEdits) {
     for (const Case& c : cases) {
         c.focus->setFocus();
         QTest::keyClick(c.focus, c.key, Qt::ControlModifier);
-        QTest::qWait(200);  // a press is shown before it clicks
-        EXPECT_EQ(red->value(), c.red) << c.focus->objectName().toStdString();
+        // A press is shown before it clicks.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return red->value() == c.red; }))
+            << c.focus->objectName().toStdString() << ": " << red->value();
     }
     EXPECT_EQ(Accessible(Control("RxSpeedButton1"))
                   ->actionInterface()

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "needs X11 and a window manager: run through "
-                            "run_with_window_manager.sh (xvfb-run and openbox)";
+                            "run_with_window_manager.sh (Xvfb and openbox)";
         }
         // A first run: no settings file.
         setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
