@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/channel_slider.h"
+#include "support/scoped_env.h"
 #include "support/temp_files.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"
@@ -27,17 +28,12 @@ namespace {
 class MainWindowInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = std::getenv("XDG_CONFIG_HOME");
-        setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
         form = std::make_unique<TForm1>();
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    void TearDown() override {
-        form.reset();
-        setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    }
+    void TearDown() override { form.reset(); }
 
     template <typename W = QWidget>
     W* Control(const char* name) const {
@@ -57,8 +53,9 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
 
+    // A first run, whatever an earlier test of the same program wrote.
     const tintorel_test::TempDir config_;
-    std::string saved_;
+    const tintorel_test::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.Path().string()};
     std::unique_ptr<TForm1> form;
 };
 

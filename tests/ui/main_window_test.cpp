@@ -23,6 +23,7 @@
 #include "platform/flat_button.h"
 #include "platform/shape.h"
 #include "shell/error_box.h"
+#include "support/scoped_env.h"
 #include "support/temp_files.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/preview_area.h"
@@ -415,26 +416,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each test keeps its settings in a folder of its own: CTest runs the tests side by side.
+// Each test keeps its settings in a folder of its own, also when one program runs them all.
 class MainWindowSettings : public MainWindowTest {
 protected:
-    void SetUp() override {
-        saved_ = std::getenv("XDG_CONFIG_HOME");
-        setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
-        MainWindowTest::SetUp();
-    }
-    void TearDown() override {
-        MainWindowTest::TearDown();
-        setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    }
     void Show() {
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
     std::string Settings() const { return tintorel_test::ReadWholeFile(ini_); }
     const TempDir config_;
+    const tintorel_test::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.Path().string()};
     const fs::path ini_ = config_.Path() / "Tintorel.ini";
-    std::string saved_;
 };
 
 TEST_F(MainWindowSettings, ClosingWritesOtherThenPlacementWithTheirSevenKeys) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "shell/about_box.h"
+#include "support/scoped_env.h"
 #include "support/temp_files.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/main_window.h"
@@ -32,8 +33,6 @@ protected:
             GTEST_SKIP() << "needs X11 and a window manager: run through "
                             "run_with_window_manager.sh (Xvfb and openbox)";
         }
-        // A first run: no settings file.
-        setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
         form = std::make_unique<TForm1>();
     }
     void ShowForm() {
@@ -56,7 +55,9 @@ protected:
                                     kPatienceMs));
     }
 
+    // A first run: no settings file.
     const tintorel_test::TempDir config_;
+    const tintorel_test::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.Path().string()};
     std::unique_ptr<TForm1> form;
 };
 
