@@ -177,26 +177,68 @@ TEST_F(AtomicFileTest, AFolderThatRefusesNewFilesCannotTakeAFirstOne) {
     EXPECT_TRUE(Entries().empty());
 }
 
-TEST_F(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "running as root, whom file permissions do not stop";
+constexpr uid_t kNobody = 65534;
+
+enum class SaveOutcome { Saved, Refused, NoUser };
+
+// Saves as an ordinary user, whom permissions stop: the test's own user, or, where the tests run
+// as root, nobody in a child process.
+SaveOutcome SaveAsOrdinaryUser(const fs::path& file, std::string_view content) {
+    const auto save = [&] {
+        try {
+            WriteFileAtomically(file, content);
+            return SaveOutcome::Saved;
+        } catch (const AtomicWriteError&) {
+            return SaveOutcome::Refused;
+        }
+    };
+    if (::geteuid() != 0) {
+        return save();
     }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return SaveOutcome::NoUser;
+    }
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0) {
+            ::_exit(static_cast<int>(SaveOutcome::NoUser));
+        }
+        ::_exit(static_cast<int>(save()));
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return SaveOutcome::NoUser;
+    }
+    return static_cast<SaveOutcome>(WEXITSTATUS(status));
+}
+
+// The file belongs to whoever saves as an ordinary user.
+void GiveToOrdinaryUser(const fs::path& file) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    }
+}
+
+TEST_F(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
     const fs::path file = dir_ / "readonly.ini";
     WriteWholeFile(file, "old");
+    GiveToOrdinaryUser(file);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    EXPECT_THROW(WriteFileAtomically(file, "new"), AtomicWriteError);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);  // the folder would take a new file
+    EXPECT_EQ(SaveAsOrdinaryUser(file, "new"), SaveOutcome::Refused);
     EXPECT_EQ(ReadWholeFile(file), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"readonly.ini"});
 }
 
 TEST_F(AtomicFileTest, AReadOnlyFolderStillTakesAWritableFileInPlace) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "running as root, whom folder permissions do not stop";
-    }
     const fs::path file = dir_ / "inplace.ini";
     WriteWholeFile(file, "old");
+    GiveToOrdinaryUser(file);
     ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
-    WriteFileAtomically(file, "new");
+    EXPECT_EQ(SaveAsOrdinaryUser(file, "new"), SaveOutcome::Saved);
     EXPECT_EQ(ReadWholeFile(file), "new");
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);  // so that the folder can go
 }
 
 }  // namespace
@@ -282,26 +324,7 @@ TEST_F(AtomicFileTest, AnotherUsersWritableFileInAStickyFolderSaves) {
     ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 0;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-            ::setresuid(65534, 65534, 65534) != 0) {
-            code = 2;
-        } else {
-            try {
-                WriteFileAtomically(file, "new\n");
-            } catch (const AtomicWriteError&) {
-                code = 1;
-            }
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(SaveAsOrdinaryUser(file, "new\n"), SaveOutcome::Saved);
     EXPECT_EQ(ReadWholeFile(file), "new\n");
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
