@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/file_contents.h"
+
 namespace {
 
 AtomicWriteFaults& InstalledFaults() {
@@ -90,22 +92,6 @@ public:
 private:
     std::string path_;
 };
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-std::string ProcPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -223,15 +209,9 @@ std::optional<std::string> NameOfDescriptor(int fd, const struct stat& opened) {
 
 // Opens the existing file for writing as the descriptor `probe` found it.
 FileDescriptor OpenForWriting(int probe, const std::string& path, const struct stat& seen) {
-    int fd = OpenRetrying(ProcPath(probe).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT) {
-        // No /proc: the name again, without blocking, and it must still be the same file.
-        fd = OpenRetrying(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        struct stat opened {};
-        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !SameFile(opened, seen))) {
-            ::close(fd);
-            Fail(path, "the file changed while it was opened", EAGAIN);
-        }
+    const int fd = ReopenProbed(probe, path, seen, O_WRONLY);
+    if (fd < 0 && errno == ESTALE) {
+        Fail(path, "the file changed while it was opened", EAGAIN);
     }
     if (fd < 0) {
         Fail(path, "not writable", errno);

@@ -9,25 +9,44 @@
 
 namespace {
 
-int OpenRetrying(const char* path, int flags) {
-    int fd;
-    do {
-        fd = ::open(path, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 void CloseKeepingErrno(int fd) {
     const int error = errno;
     ::close(fd);
     errno = error;
 }
 
+}  // namespace
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
+std::string ProcPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+int ReopenProbed(int probe, const std::string& path, const struct stat& seen, int flags) {
+    // Reopening the probe's own inode leaves no moment to swap another file in under the name.
+    int fd = OpenRetrying(ProcPath(probe).c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+        fd = OpenRetrying(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat opened {};
+        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !SameFile(seen, opened))) {
+            ::close(fd);
+            fd = -1;
+            errno = ESTALE;
+        }
+    }
+    return fd;
+}
 
 int OpenRegularFileForReading(const std::string& path) {
     // O_PATH opens nothing on the device: no FIFO waits for a writer, no tape rewinds.
@@ -45,18 +64,9 @@ int OpenRegularFileForReading(const std::string& path) {
         errno = S_ISDIR(seen.st_mode) ? EISDIR : kNotARegularFile;
         return -1;
     }
-    // Reopening the probe's own inode leaves no moment to swap a device in under the name.
-    const std::string self = "/proc/self/fd/" + std::to_string(probe);
-    int fd = OpenRetrying(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT) {
-        // No /proc: open the name again, without blocking, and make sure it is the same file.
-        fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        struct stat opened {};
-        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !SameFile(seen, opened))) {
-            ::close(fd);
-            fd = -1;
-            errno = kNotARegularFile;
-        }
+    const int fd = ReopenProbed(probe, path, seen, O_RDONLY);
+    if (fd < 0 && errno == ESTALE) {
+        errno = kNotARegularFile;  // another file came under the name: it was not checked
     }
     CloseKeepingErrno(probe);
     return fd;
