@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -246,24 +247,6 @@ std::string SchemeFileText(const TColorScheme& colors, bool imageSet, std::strin
         text += imagePath;
     }
     return text;
-}
-
-TSchemeLines SplitSchemeLines(std::string_view text) {
-    TSchemeLines lines;
-    std::size_t pos = 0;
-    for (std::size_t line = 0; line < kSchemeLineCount && pos < text.size(); ++line) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-        lines[line] = std::string(text.substr(pos, end - pos));
-        pos = end;
-        if (pos < text.size()) {
-            const bool cr = text[pos] == '\r';
-            ++pos;
-            if (cr && pos < text.size() && text[pos] == '\n') {
-                ++pos;
-            }
-        }
-    }
-    return lines;
 }
 
 std::optional<std::string> ReadSchemeText(std::string_view text, TColorScheme& colors) {

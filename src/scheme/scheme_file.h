@@ -2,7 +2,7 @@
 // The ".tnr" scheme file: fifteen channel lines (the five reds, greens, blues in target order),
 // "true" or "false" for the background image, and the image path when one is in use.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +11,6 @@
 #include "core/color_scheme.h"
 
 inline constexpr std::size_t kSchemeLineCount = 17;
-using TSchemeLines = std::array<std::string, kSchemeLineCount>;
 
 // A signed 32-bit integer: leading spaces, an optional "+" or "-", then decimal digits or "$"
 // and hexadecimal digits, nothing after. Throws EConvertError
@@ -25,14 +24,11 @@ std::int32_t StrToInt(std::string_view text);
 std::string SchemeFileText(const TColorScheme& colors, bool imageSet, std::string_view imagePath,
                            std::string_view fileName);
 
-// Lines 1 to 17 of `text`: CR LF, a lone CR and a lone LF each end a line; a missing line is
-// empty; lines after 17 are dropped.
-TSchemeLines SplitSchemeLines(std::string_view text);
-
-// Assigns lines 1 to 15 to `colors` one after another, so a bad line (EConvertError) leaves the
-// earlier channels holding the file's values. Returns line 17 when line 16 is exactly "true";
-// a line 17 longer than a path can be fails as opening it would, EInOutError "I/O error 36".
-// Keeps only what it needs of each line, whatever their length.
+// CR LF, a lone CR and a lone LF each end a line; a missing line is empty; lines after 17 are
+// not read. Assigns lines 1 to 15 to `colors` one after another, so a bad line (EConvertError)
+// leaves the earlier channels holding the file's values. Returns line 17 when line 16 is exactly
+// "true"; a line 17 longer than a path can be fails as opening it would, EInOutError "I/O error
+// 36". Keeps only what it needs of each line, whatever their length.
 std::optional<std::string> ReadSchemeText(std::string_view text, TColorScheme& colors);
 
 // Replaces the file without ever leaving a damaged one behind: throws EFCreateError when the new

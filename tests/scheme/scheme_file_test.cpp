@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using tintorel_test::ExpectFailure;
 using tintorel_test::ReadWholeFile;
 using tintorel_test::TempDir;
 using tintorel_test::WriteWholeFile;
@@ -126,41 +127,31 @@ TEST(StrToInt, RejectsAnythingElseWithTheLinesText) {
     }
 }
 
-TEST(SplitSchemeLines, TreatsCrLfLoneCrAndLoneLfAsLineBreaks) {
+TEST(ReadSchemeText, CrLfLoneCrAndLoneLfEachEndOneLine) {
     const struct {
-        const char* text;
-        std::vector<std::string> lines;  // the rest read empty
+        const char* between;  // what stands between lines 1 and 2
+        bool emptyLine;       // whether it ends two lines, leaving an empty line 2
     } cases[] = {
-        // clang-format off
-        {"a\r\nb\r\nc",    {"a", "b", "c"}},
-        {"a\nb\nc\n",       {"a", "b", "c"}},
-        {"a\rb\rc\r",       {"a", "b", "c"}},
-        {"a\r\nb\nc\rd",   {"a", "b", "c", "d"}},
-        {"a\n\nb",         {"a", "", "b"}},
-        {"a\r\rb",         {"a", "", "b"}},
-        {"a\n\rb",         {"a", "", "b"}},  // LF then CR: two breaks
-        {"a\r\r\nb",       {"a", "", "b"}},  // CR, then CR LF
-        {"\r\n\r\nc",      {"", "", "c"}},
-        {"",               {}},
-        // clang-format on
+        {"\r\n", false}, {"\n", false},    {"\r", false},  {"\n\r", true},
+        {"\r\r", true},  {"\r\r\n", true}, {"\n\n", true}, {"\r\n\r\n", true},
     };
+    std::string rest;  // lines 2 to 16
+    for (int line = 2; line <= 15; ++line) {
+        rest += std::to_string(line) + "\r\n";
+    }
+    rest += "false\r\n";
     for (const auto& c : cases) {
-        const TSchemeLines lines = SplitSchemeLines(c.text);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::string expected = i < c.lines.size() ? c.lines[i] : "";
-            EXPECT_EQ(lines[i], expected) << "line " << i + 1 << " of \"" << c.text << '"';
+        TColorScheme colors;
+        const std::string text = "1" + std::string(c.between) + rest;
+        if (c.emptyLine) {
+            ExpectFailure<EConvertError>([&] { ReadSchemeText(text, colors); },
+                                         "'' is not a valid integer value");
+        } else {
+            EXPECT_EQ(ReadSchemeText(text, colors), std::nullopt);
+            EXPECT_EQ(colors[ctText].Red, 2);
         }
+        EXPECT_EQ(colors[ctBackground].Red, 1);
     }
-}
-
-TEST(SplitSchemeLines, DropsLinesAfterTheSeventeenth) {
-    std::string text;
-    for (int i = 1; i <= 20; ++i) {
-        text += std::to_string(i) + "\n";
-    }
-    const TSchemeLines lines = SplitSchemeLines(text);
-    EXPECT_EQ(lines.front(), "1");
-    EXPECT_EQ(lines.back(), "17");
 }
 
 TEST(ReadSchemeText, ReadsWhatWasWrittenWhateverTheLineEnds) {
