@@ -131,6 +131,10 @@ TEST_F(ContrastWindowTest, TheImageItemNamesWhatItWillDo) {
 }
 
 TEST_F(ContrastWindowTest, ShortcutsWorkFromEitherEdit) {
+    // Shortcuts go to the active window; on a real X server the window manager activates it
+    // in its own time.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     auto* hexField = Find<QLineEdit>(form.get(), "Edit2");
     auto* tagBox = Find<QPlainTextEdit>(form.get(), "bodytag");
     for (QWidget* edit : {static_cast<QWidget*>(hexField), static_cast<QWidget*>(tagBox)}) {
