@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -42,8 +43,9 @@ void TRxSlider::setValue(int value) {
     if (value == value_) {
         return;
     }
+    const int oldLeft = thumbLeft();
     value_ = value;
-    update();
+    moveThumb(oldLeft);
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent announce(this, value_);
         QAccessible::updateAccessibility(&announce);
@@ -104,6 +106,15 @@ int TRxSlider::thumbLeft() const {
 
 QRect TRxSlider::thumbRect() const {
     return {thumbLeft(), 0, kThumbWidth, height()};
+}
+
+// A value change moves the thumb by half a pixel or less, often not at all: only the columns
+// it left and the ones it took are painted again.
+void TRxSlider::moveThumb(int oldLeft) {
+    const int left = thumbLeft();
+    if (left != oldLeft) {
+        update(QRect(std::min(left, oldLeft), 0, std::abs(left - oldLeft) + kThumbWidth, height()));
+    }
 }
 
 int TRxSlider::sideOf(int x) const {
@@ -203,8 +214,9 @@ void TRxSlider::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
     const QPoint pos = e->position().toPoint();
     if (isDragging()) {
+        const int oldLeft = dragLeft_;
         dragLeft_ = std::clamp(pos.x() - dragGrab_, kTrackMargin, kTrackMargin + travel());
-        update();
+        moveThumb(oldLeft);
         setValue(valueForOffset(dragLeft_));
     } else if (repeatSide_ != 0) {
         repeatX_ = pos.x();

@@ -65,6 +65,7 @@ private:
     int sideOf(int x) const;
     int travel() const;
     int thumbLeft() const;
+    void moveThumb(int oldLeft);
     void paintGroove(QPainter& p) const;
     void paintThumb(QPainter& p) const;
 

@@ -16,20 +16,17 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 
 #include <optional>
 
 #include "core/page_css.h"
-#include "core/text_change.h"
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
 #include "platform/form_placement.h"
+#include "platform/panel_cache_style.h"
 #include "platform/window_frame.h"
 #include "scheme/file_kind.h"
 #include "shell/about_box.h"
@@ -42,6 +39,7 @@
 #include "ui/hint_line.h"
 #include "ui/preview_area.h"
 #include "ui/selection_keeping_edit.h"
+#include "ui/tag_box.h"
 
 // The controls: each member is named for its role, its object name is the control's name in
 // the window's layout.
@@ -90,6 +88,13 @@ QFont WindowFont(bool bold = false, int pixelSize = 11) {
     return font;
 }
 
+// Tags, hex pairs and numbers are plain Latin: without OpenType shaping, which scripts that
+// need it still get, a changed line is laid out in half the time.
+QFont Unshaped(QFont font) {
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 template <typename W>
 W* Named(W* widget, const char* name) {
     widget->setObjectName(name);
@@ -109,49 +114,6 @@ std::string LocalPath(const QString& name) {
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::u16string_view View(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-// A layout normally drops its shaped glyphs once the lines are broken, so the next paint
-// shapes the text a second time; kept, each change is shaped once.
-void KeepShapedLines(QTextDocument* document) {
-    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
-        block.layout()->setCacheEnabled(true);
-    }
-}
-
-// As setPlainText leaves the box (the text, the caret at the start, no undo steps), but only
-// the changed characters are replaced, so only their line is laid out again.
-void ShowPlainText(QPlainTextEdit* box, const QString& text) {
-    QTextDocument* document = box->document();
-    QString shown = document->toRawText();
-    shown.replace(QChar::ParagraphSeparator, u'\n');
-    const TTextChange change = ChangedSpan(View(shown), View(text));
-    if (!change.Empty()) {
-        const bool undo = document->isUndoRedoEnabled();
-        document->setUndoRedoEnabled(false);
-        QTextCursor cursor(document);
-        // Inside an edit block the cursor skips working out its x position on each move, and
-        // the line is laid out once, at the end.
-        cursor.beginEditBlock();
-        cursor.setPosition(static_cast<int>(change.start));
-        cursor.setPosition(static_cast<int>(change.start + change.removed),
-                           QTextCursor::KeepAnchor);
-        cursor.insertText(text.mid(static_cast<qsizetype>(change.start),
-                                   static_cast<qsizetype>(change.inserted)));
-        cursor.endEditBlock();
-        document->setUndoRedoEnabled(undo);
-        KeepShapedLines(document);
-    } else if (document->isUndoAvailable() || document->isRedoAvailable()) {
-        document->clearUndoRedoStacks();
-    }
-    const QTextCursor caret = box->textCursor();
-    if (caret.position() != 0 || caret.hasSelection()) {
-        box->setTextCursor(QTextCursor(document));
-    }
 }
 
 // The one local file of a kind the window opens, or nothing for any other drag.
@@ -207,12 +169,6 @@ const QKeySequence kDarkerKey(Qt::CTRL | Qt::Key_Comma);
 int TextWidth(const QLabel* label) {
     return std::max(label->sizeHint().width(),
                     label->fontMetrics().boundingRect(label->text()).right() + 1);
-}
-
-// A read-out sizes itself to its text at its fixed left and top.
-void FitText(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->resize(TextWidth(label), label->height());
 }
 
 // The layout's place, moved as little as needed to lie wholly on the work area (a screen
@@ -405,9 +361,10 @@ void TForm1::BuildControls() {
     scrollArea_->setWidget(surface_);
     setCentralWidget(scrollArea_);
 
-    auto label = [this](const char* name, const QString& text, int x, int y, int w, int h) {
+    auto label = [this](const char* name, const QString& text, int x, int y, int w, int h,
+                        const QFont& font = WindowFont(true)) {
         auto* l = Named(new QLabel(text, surface_), name);
-        l->setFont(WindowFont(true));
+        l->setFont(font);
         l->setGeometry(x, y, std::max(w, TextWidth(l)), h);
         return l;
     };
@@ -449,11 +406,15 @@ void TForm1::BuildControls() {
     // Keeps its selection for C&opy once the focus has moved on.
     hexField_ = Named(new TSelectionKeepingEdit("#FFFFFF", surface_), "Edit2");
     hexField_->setGeometry(152, 8, 65, 21);
-    decimalReadouts_ = {label("Label1", "255", 8, 40, 22, 13),
-                        label("Label2", "255", 8, 64, 22, 13),
-                        label("Label3", "255", 8, 88, 22, 13)};
-    hexReadouts_ = {label("Label4", "FF", 40, 40, 15, 13), label("Label5", "FF", 40, 64, 15, 13),
-                    label("Label6", "FF", 40, 88, 15, 13)};
+    hexField_->setFont(Unshaped(WindowFont()));
+    hexField_->setStyle(new TPanelCacheStyle(hexField_));
+    const QFont readoutFont = Unshaped(WindowFont(true));
+    decimalReadouts_ = {label("Label1", "255", 8, 40, 22, 13, readoutFont),
+                        label("Label2", "255", 8, 64, 22, 13, readoutFont),
+                        label("Label3", "255", 8, 88, 22, 13, readoutFont)};
+    hexReadouts_ = {label("Label4", "FF", 40, 40, 15, 13, readoutFont),
+                    label("Label5", "FF", 40, 64, 15, 13, readoutFont),
+                    label("Label6", "FF", 40, 88, 15, 13, readoutFont)};
     bevel("Bevel1", 64, 8, 2, 121);
     bevel("Bevel2", 8, 128, 265, 2);
     bevel("Bevel3", 216, 128, 2, 65);
@@ -493,14 +454,14 @@ void TForm1::BuildControls() {
     hintLine_->setGeometry(32, 208, 129, 49);
     hintLine_->setWordWrap(true);
     hintLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    tagBox_ = Named(new QPlainTextEdit(kTagStartText, surface_), "bodytag");
+    tagBox_ = Named(new TTagBox(kTagStartText, surface_), "bodytag");
     tagBox_->setGeometry(184, 208, 369, 49);
+    tagBox_->setFont(Unshaped(WindowFont()));
     tagBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     tagBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tagBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tagBox_->document()->setDocumentMargin(2);
     tagBox_->setTabChangesFocus(true);
-    KeepShapedLines(tagBox_->document());
     preview_ = Named(new TPreviewArea(surface_), "Panel2");
     preview_->setGeometry(288, 8, 265, 193);
 
@@ -632,16 +593,30 @@ void TForm1::ShowChannel(TChannel channel) {
     RefreshColors();
 }
 
+// A read-out sizes itself to its text at its fixed left and top. The six share a font and
+// show at most 512 texts, so each width is measured once.
+void TForm1::FitReadout(QLabel* readout, const QString& text) {
+    if (readout->text() == text) {
+        return;
+    }
+    readout->setText(text);
+    auto width = readoutWidths_.constFind(text);
+    if (width == readoutWidths_.constEnd()) {
+        width = readoutWidths_.insert(text, TextWidth(readout));
+    }
+    readout->resize(*width, readout->height());
+}
+
 void TForm1::RefreshColors() {
     preview_->SetPreviewColor(editor_.CurrentTarget(), editor_.WorkingColorValue());
     for (TChannel channel : kChannels) {
         const auto i = static_cast<std::size_t>(channel);
-        FitText(decimalReadouts_[i], FromStd(editor_.DecimalReadout(channel)));
-        FitText(hexReadouts_[i], FromStd(editor_.HexReadout(channel)));
+        FitReadout(decimalReadouts_[i], FromStd(editor_.DecimalReadout(channel)));
+        FitReadout(hexReadouts_[i], FromStd(editor_.HexReadout(channel)));
     }
     hexField_->setText(FromStd(editor_.HexField()));
-    ShowPlainText(tagBox_,
-                  FromStd(editor_.BodyTag(image_.BackgroundImageSet, image_.BackgroundImagePath)));
+    tagBox_->ShowText(
+        FromStd(editor_.BodyTag(image_.BackgroundImageSet, image_.BackgroundImagePath)));
     emit colorsRefreshed();
 }
 

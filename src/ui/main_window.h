@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include <QHash>
 #include <QMainWindow>
+#include <QString>
 
 #include "core/color_editor.h"
 #include "image/background_image.h"
@@ -22,7 +24,6 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QScrollArea;
 class TAboutBox;
 class TContrastWindow;
@@ -34,6 +35,7 @@ class TPreviewArea;
 class TRxSlider;
 class TRxSpeedButton;
 class TSpeedButton;
+class TTagBox;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -104,6 +106,7 @@ private:
     void ShowImageState();
     bool TakeFileDrop(QDropEvent* event);
     void ShowChannel(TChannel channel);
+    void FitReadout(QLabel* readout, const QString& text);
     void ShowTarget(TColorTarget target);
     QAction* TargetAction(TColorTarget target) const;
     TRxSlider* SliderOf(TChannel channel) const;
@@ -131,6 +134,7 @@ private:
     QWidget* surface_ = nullptr;
     std::array<QLabel*, 3> decimalReadouts_{};  // red, green, blue
     std::array<QLabel*, 3> hexReadouts_{};
+    QHash<QString, int> readoutWidths_;
     QLineEdit* hexField_ = nullptr;
     std::array<TRxSlider*, 3> sliders_{};
     TRxSpeedButton* darkerButton_ = nullptr;
@@ -142,7 +146,7 @@ private:
     TSpeedButton* hexEntryButton_ = nullptr;
     TSpeedButton* copyTagButton_ = nullptr;
     QLabel* hintLine_ = nullptr;
-    QPlainTextEdit* tagBox_ = nullptr;
+    TTagBox* tagBox_ = nullptr;
     TPreviewArea* preview_ = nullptr;
     THintLine* hints_ = nullptr;
 

@@ -1,0 +1,138 @@
+#include "ui/tag_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QPaintEvent>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <memory>
+
+#include "support/on_screen.h"
+
+namespace {
+
+using tintorel_test::OnScreen;
+
+constexpr const char* kTag =
+    "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#000000\"  \n"
+    "VLINK=\"#000000\"  ALINK=\"#000000\">";
+
+// The regions the box's text area is asked to paint.
+class TPaintSpy final : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// Two boxes of the window's size side by side: one that has shown the first text and then
+// each later one, and a fresh one that shows only the last, painted whole.
+class TagBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_.resize(760, 120);
+        host_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+    }
+
+    TTagBox* Box(const QString& text, int left) {
+        auto* box = new TTagBox(text, &host_);
+        box->setGeometry(left, 10, 369, 49);
+        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->document()->setDocumentMargin(2);
+        box->show();
+        // Laid out and painted whole before the test looks.
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+        }
+        return box;
+    }
+
+    QWidget host_;
+};
+
+TEST_F(TagBoxTest, ShowsEachTextAsAFreshBoxWouldPaintIt) {
+    const QString tag = QString::fromLatin1(kTag);
+    QString wide = tag;
+    wide.replace("TEXT=\"#000000\"", "TEXT=\"#WWWWWW\"");
+    struct Case {
+        const char* what;
+        QString to;
+    } cases[] = {
+        {"one digit, same width", QString(tag).replace("#FFFFFF", "#FFFFFE")},
+        {"wider letters move the rest of the line", QString(tag).replace("#FFFFFF", "#4D4D4D")},
+        {"in the second paragraph", QString(tag).replace("ALINK=\"#000000\"", "ALINK=\"#12AB00\"")},
+        {"longer text", QString(tag).replace(">", " BACKGROUND=\"/tmp/tile.gif\">")},
+        {"shorter text", QString(tag).replace("LINK=\"#000000\"  \n", "\n")},
+        {"a wide run that may wrap anew", wide},
+        {"nothing changes", tag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTagBox* shown = Box(tag, 0);
+        shown->ShowText(c.to);
+        TTagBox* fresh = Box(c.to, 380);
+        EXPECT_EQ(shown->toPlainText(), c.to);
+        EXPECT_EQ(shown->textCursor().position(), 0);
+        EXPECT_FALSE(shown->textCursor().hasSelection());
+        EXPECT_FALSE(shown->document()->isUndoAvailable());
+        EXPECT_TRUE(OnScreen(*shown) == OnScreen(*fresh));
+        delete shown;
+        delete fresh;
+    }
+}
+
+// A paragraph that wraps differently once its characters change width: the box must lay it
+// out anew, in the open, or its lines would show the old breaks.
+TEST_F(TagBoxTest, AChangeThatRewrapsTheParagraphShowsTheNewLines) {
+    TTagBox* probe = Box({}, 0);
+    QString narrow = "#iiiiii";
+    QString text;
+    // Words are added until the narrow run still fits on the first line and the wide one not.
+    for (int words = 1; words < 80; ++words) {
+        text = QString("x ").repeated(words) + narrow + " end";
+        probe->setPlainText(text);
+        const int narrowLines = probe->document()->firstBlock().layout()->lineCount();
+        probe->setPlainText(QString(text).replace(narrow, "#WWWWWW"));
+        if (probe->document()->firstBlock().layout()->lineCount() != narrowLines) {
+            break;
+        }
+    }
+    delete probe;
+    const QString wide = QString(text).replace(narrow, "#WWWWWW");
+    for (const auto& [from, to] : {std::pair{text, wide}, std::pair{wide, text}}) {
+        TTagBox* shown = Box(from, 0);
+        shown->ShowText(to);
+        TTagBox* fresh = Box(to, 380);
+        EXPECT_EQ(shown->document()->firstBlock().layout()->lineCount(),
+                  fresh->document()->firstBlock().layout()->lineCount());
+        EXPECT_TRUE(OnScreen(*shown) == OnScreen(*fresh));
+        delete shown;
+        delete fresh;
+    }
+}
+
+TEST_F(TagBoxTest, ASameWidthChangeRepaintsOnlyItsGlyphs) {
+    TTagBox* box = Box(QString::fromLatin1(kTag), 0);
+    TPaintSpy spy;
+    box->viewport()->installEventFilter(&spy);
+    // Digits share one width, so nothing after them moves.
+    box->ShowText(QString::fromLatin1(kTag).replace("TEXT=\"#000000\"", "TEXT=\"#000010\""));
+    QApplication::processEvents();
+    ASSERT_FALSE(spy.painted.isEmpty());
+    EXPECT_LT(spy.painted.boundingRect().width(), box->viewport()->width() / 4);
+    EXPECT_LT(spy.painted.boundingRect().height(), box->fontMetrics().height() * 2);
+    delete box;
+}
+
+}  // namespace
