@@ -252,11 +252,9 @@ void TRxSlider::paintGroove(QPainter& p) const {
     }
 }
 
-// Raised at rest, sunken while dragged.
-void TRxSlider::paintThumb(QPainter& p) const {
+// Raised at rest, sunken while dragged; drawn with its top-left at `r`'s.
+void TRxSlider::paintThumb(QPainter& p, const QRect& r, bool pressed) const {
     const QPalette& pal = palette();
-    const QRect r(thumbLeft(), 3, kThumbWidth, height() - 6);
-    const bool pressed = isDragging();
     p.fillRect(r, pressed ? pal.midlight() : pal.button());
     if (pressed) {
         DrawBevel(p, r, pal.shadow().color(), pal.light().color());
@@ -268,8 +266,33 @@ void TRxSlider::paintThumb(QPainter& p) const {
     p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
 }
 
+// The groove and the two thumbs are drawn once into pixmaps: a value change then costs two
+// small copies, not a dozen lines.
+const TRxSlider::TPictures& TRxSlider::pictures(qreal ratio) const {
+    const TPictures::Key key{size(), edgeSize_, palette().cacheKey(),
+                             static_cast<int>(palette().currentColorGroup()), ratio};
+    if (pictures_.key == key) {
+        return pictures_;
+    }
+    auto draw = [ratio](QSize size, auto paint) {
+        QPixmap pixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paint(p);
+        return pixmap;
+    };
+    pictures_.key = key;
+    pictures_.groove = draw(size(), [this](QPainter& p) { paintGroove(p); });
+    const QRect thumb(0, 0, kThumbWidth, std::max(0, height() - 6));
+    pictures_.thumb = draw(thumb.size(), [&](QPainter& p) { paintThumb(p, thumb, false); });
+    pictures_.pressedThumb = draw(thumb.size(), [&](QPainter& p) { paintThumb(p, thumb, true); });
+    return pictures_;
+}
+
 void TRxSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintGroove(p);
-    paintThumb(p);
+    const TPictures& pictures = this->pictures(devicePixelRatio());
+    p.drawPixmap(0, 0, pictures.groove);
+    p.drawPixmap(thumbLeft(), 3, isDragging() ? pictures.pressedThumb : pictures.thumb);
 }

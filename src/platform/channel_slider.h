@@ -3,6 +3,7 @@
 // on a real change, arrow keys stepping to the neighbouring multiple of the increment, track
 // presses that step and auto-repeat, and a thumb whose offset maps exactly onto the value range.
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,7 +68,21 @@ private:
     int thumbLeft() const;
     void moveThumb(int oldLeft);
     void paintGroove(QPainter& p) const;
-    void paintThumb(QPainter& p) const;
+    void paintThumb(QPainter& p, const QRect& r, bool pressed) const;
+    struct TPictures {
+        struct Key {
+            QSize size;
+            int edgeSize = 0;
+            qint64 palette = 0;
+            int colorGroup = 0;  // the key above stays when the window goes inactive
+            qreal ratio = 0;
+            bool operator==(const Key&) const = default;
+        } key;
+        QPixmap groove;
+        QPixmap thumb;
+        QPixmap pressedThumb;
+    };
+    const TPictures& pictures(qreal ratio) const;
 
     int min_ = 0;
     int max_ = 255;
@@ -79,4 +94,5 @@ private:
     int repeatSide_ = 0;  // -1 left of the thumb, +1 right, 0 no repeat
     int repeatX_ = 0;
     QTimer repeat_;
+    mutable TPictures pictures_;
 };

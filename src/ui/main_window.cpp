@@ -80,18 +80,14 @@ constexpr const char* kTagStartText =
 
 constexpr std::array<TChannel, 3> kChannels = {TChannel::Red, TChannel::Green, TChannel::Blue};
 
+// The window's texts (captions, numbers, hex pairs, the tag) are plain Latin: without OpenType
+// shaping, which scripts that need it still get, a changed line is laid out in half the time.
 QFont WindowFont(bool bold = false, int pixelSize = 11) {
     QFont font("MS Sans Serif");
     font.setStyleHint(QFont::SansSerif);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
-    return font;
-}
-
-// Tags, hex pairs and numbers are plain Latin: without OpenType shaping, which scripts that
-// need it still get, a changed line is laid out in half the time.
-QFont Unshaped(QFont font) {
-    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -361,10 +357,9 @@ void TForm1::BuildControls() {
     scrollArea_->setWidget(surface_);
     setCentralWidget(scrollArea_);
 
-    auto label = [this](const char* name, const QString& text, int x, int y, int w, int h,
-                        const QFont& font = WindowFont(true)) {
+    auto label = [this](const char* name, const QString& text, int x, int y, int w, int h) {
         auto* l = Named(new QLabel(text, surface_), name);
-        l->setFont(font);
+        l->setFont(WindowFont(true));
         l->setGeometry(x, y, std::max(w, TextWidth(l)), h);
         return l;
     };
@@ -406,15 +401,12 @@ void TForm1::BuildControls() {
     // Keeps its selection for C&opy once the focus has moved on.
     hexField_ = Named(new TSelectionKeepingEdit("#FFFFFF", surface_), "Edit2");
     hexField_->setGeometry(152, 8, 65, 21);
-    hexField_->setFont(Unshaped(WindowFont()));
     hexField_->setStyle(new TPanelCacheStyle(hexField_));
-    const QFont readoutFont = Unshaped(WindowFont(true));
-    decimalReadouts_ = {label("Label1", "255", 8, 40, 22, 13, readoutFont),
-                        label("Label2", "255", 8, 64, 22, 13, readoutFont),
-                        label("Label3", "255", 8, 88, 22, 13, readoutFont)};
-    hexReadouts_ = {label("Label4", "FF", 40, 40, 15, 13, readoutFont),
-                    label("Label5", "FF", 40, 64, 15, 13, readoutFont),
-                    label("Label6", "FF", 40, 88, 15, 13, readoutFont)};
+    decimalReadouts_ = {label("Label1", "255", 8, 40, 22, 13),
+                        label("Label2", "255", 8, 64, 22, 13),
+                        label("Label3", "255", 8, 88, 22, 13)};
+    hexReadouts_ = {label("Label4", "FF", 40, 40, 15, 13), label("Label5", "FF", 40, 64, 15, 13),
+                    label("Label6", "FF", 40, 88, 15, 13)};
     bevel("Bevel1", 64, 8, 2, 121);
     bevel("Bevel2", 8, 128, 265, 2);
     bevel("Bevel3", 216, 128, 2, 65);
@@ -456,7 +448,6 @@ void TForm1::BuildControls() {
     hintLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tagBox_ = Named(new TTagBox(kTagStartText, surface_), "bodytag");
     tagBox_->setGeometry(184, 208, 369, 49);
-    tagBox_->setFont(Unshaped(WindowFont()));
     tagBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     tagBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tagBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -213,6 +213,41 @@ TEST_F(ShownSlider, DraggingTheThumbChangesTheValueLive) {
     EXPECT_EQ(spy.at(1).at(0).toInt(), 129);
 }
 
+// The groove and thumb take their colours from the palette as it stands, through every change
+// of palette, state and bevel.
+TEST_F(ShownSlider, PaintsTheGrooveAndThumbInThePalettesCurrentColours) {
+    slider().setValue(0);  // thumb columns 6..10, rows 3..21
+    auto colourAt = [&](int x, int y) {
+        return QColor(slider().grab().toImage().pixel(x, y)).name().toStdString();
+    };
+    auto name = [](const QColor& colour) { return colour.name().toStdString(); };
+    auto check = [&](const char* what, const QPalette& pal, QPalette::ColorGroup group) {
+        SCOPED_TRACE(what);
+        const bool deep = slider().edgeSize() == 2;
+        EXPECT_EQ(colourAt(70, 12), name(pal.color(group, QPalette::Base))) << "groove";
+        EXPECT_EQ(colourAt(70, 9), name(pal.color(group, deep ? QPalette::Mid : QPalette::Dark)))
+            << "groove's top edge";
+        const auto face = slider().isDragging() ? QPalette::Midlight : QPalette::Button;
+        EXPECT_EQ(colourAt(7, 12), name(pal.color(group, face))) << "thumb";
+    };
+    check("as it comes", slider().palette(), QPalette::Active);
+
+    QPalette pal = slider().palette();
+    pal.setColor(QPalette::Base, QColor(200, 30, 60));
+    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(10, 90, 10));
+    pal.setColor(QPalette::Disabled, QPalette::Mid, QColor(0, 0, 200));
+    slider().setPalette(pal);
+    check("a new palette", pal, QPalette::Active);
+    slider().setEdgeSize(1);
+    check("a shallow bevel", pal, QPalette::Active);
+    press(8);
+    check("dragged", pal, QPalette::Active);
+    release(8);
+    slider().setEdgeSize(2);
+    slider().setEnabled(false);
+    check("disabled", pal, QPalette::Disabled);
+}
+
 // The region each repaint of a widget was asked for.
 class TPaintSpy final : public QObject {
 public:
