@@ -100,14 +100,23 @@ TEST_F(MainWindowX11, MinimisedDialogsComeBackNormalRaisedAndActive) {
     EXPECT_TRUE(BackNormalAndActive(&about));
 }
 
+// The frame is known once the window manager has put it around the window; until then Qt may
+// report a frame still being worked out, smaller than the window itself.
+bool Framed(const QWidget& window) {
+    return QTest::qWaitFor(
+        [&] {
+            const QRect frame = window.frameGeometry();
+            return frame != window.geometry() && frame.contains(window.geometry());
+        },
+        kPatienceMs);
+}
+
 TEST_F(MainWindowX11, TheAboutBoxIsCentredByItsFrame) {
     TAboutBox about([] { return QPixmap(); }, form.get());
     about.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, kPatienceMs));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    // The frame is known once the window manager has put it around the box.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return about.frameGeometry() != about.geometry(); }, kPatienceMs));
+    ASSERT_TRUE(Framed(about));
     const QRect outer = about.frameGeometry();
     EXPECT_NEAR(outer.left(), (screen.width() - outer.width()) / 2, 1);
     EXPECT_NEAR(outer.top(), (screen.height() - outer.height()) / 2, 1);
@@ -118,8 +127,7 @@ TEST_F(MainWindowX11, TheAboutBoxIsCentredByItsFrame) {
 TEST_F(MainWindowX11, HiDpiFirstRunKeepsTheWholeWindowOnTheWorkArea) {
     ShowForm();
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return form->frameGeometry() != form->geometry(); }, kPatienceMs));
+    ASSERT_TRUE(Framed(*form));
     EXPECT_TRUE(work.contains(form->frameGeometry()))
         << "work area " << work.width() << "x" << work.height() << ", window at "
         << form->frameGeometry().left() << "," << form->frameGeometry().top() << " "
