@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/gif_file.h"
+#include "recording_reporter.h"
 #include "support/giflib_memory.h"
 
 namespace {
@@ -159,20 +160,6 @@ std::vector<CorpusFile> ReadCorpus(const fs::path& dir) {
     return files;
 }
 
-// Keeps each benchmark's median time so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> seconds;  // keyed by the name it was registered with
-};
-
 void Register(const std::string& name, std::function<void()> body) {
     // Repetitions and medians: the machine is shared.
     benchmark::RegisterBenchmark(name.c_str(),
@@ -189,7 +176,7 @@ void Register(const std::string& name, std::function<void()> body) {
 
 // Prints one comparison's ratios; returns false when a goal was measured and missed.
 bool PrintRatios(const char* title, const char* prefix, const std::vector<std::string>& names,
-                 const std::map<std::string, double>& goals, const RatioReporter& reporter,
+                 const std::map<std::string, double>& goals, const TRecordingReporter& reporter,
                  int& goals_seen) {
     std::printf("\n%s\n%-40s %12s  %s\n", title, "file", "giflib/ours", "goal");
     bool all_met = true;
@@ -246,14 +233,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]).starts_with(kInstructionsFlag)) {
         return CountedGifLoad(argv[1] + std::strlen(kInstructionsFlag)) ? 0 : 1;
     }
-    // Repetitions of the benchmarks are interleaved, so that a slow stretch of the shared machine
-    // falls on ours and giflib's alike instead of deciding a ratio; a flag given on the command
-    // line still wins.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int arg_count = static_cast<int>(args.size());
-    benchmark::Initialize(&arg_count, args.data());
+    InitializeInterleaved(argc, argv);
 
     const fs::path corpus_dir = fs::path(TINTOREL_SHARED_DIR) / "gif-corpus";
     if (std::string(TINTOREL_SHARED_DIR).empty() || !fs::is_directory(corpus_dir)) {
@@ -281,7 +261,7 @@ int main(int argc, char** argv) {
         Register("giflib/first/" + file.name, [f] { GiflibSlurp(f->first_image); });
     }
 
-    RatioReporter reporter;
+    TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

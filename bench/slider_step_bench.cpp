@@ -2,6 +2,7 @@
 // the step (the editor, the read-outs, the hex field, the tag box and every repaint it causes)
 // must cost no more than 1.5 preview repaints.
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "recording_reporter.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"
+#include "ui/tag_box.h"
 
 namespace {
 
@@ -56,8 +58,29 @@ void BM_PreviewRepaint(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PreviewRepaint);
-BENCHMARK(BM_SliderStep);
+// Repetitions and medians, interleaved: the machine is shared.
+// Not a goal: the two edit boxes alone changing as a step changes them, to show how much of
+// the step's budget Qt's editable boxes take by themselves.
+void BM_EditBoxesAlone(benchmark::State& state) {
+    TForm1& form = ShownWindow();
+    auto* hexField = form.findChild<QLineEdit*>("Edit2");
+    auto* tagBox = form.findChild<TTagBox*>("bodytag");
+    const QString tag = tagBox->toPlainText();
+    const int at = static_cast<int>(tag.indexOf('#'));
+    QString other = tag;
+    other[at + 6] = other[at + 6] == u'0' ? u'1' : u'0';
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        hexField->setText(flip ? "#000001" : "#000000");
+        tagBox->ShowText(flip ? other : tag);
+        PaintPending();
+    }
+}
+
+BENCHMARK(BM_EditBoxesAlone)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
+BENCHMARK(BM_PreviewRepaint)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
+BENCHMARK(BM_SliderStep)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
 
 }  // namespace
 
@@ -69,7 +92,7 @@ int main(int argc, char** argv) {
     const QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    InitializeInterleaved(argc, argv);
     TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -81,6 +104,13 @@ int main(int argc, char** argv) {
         const double ratio = step->second / preview->second;
         std::printf("slider step / preview repaint alone: %.2f (goal <= 1.50: %s)\n", ratio,
                     ratio <= 1.5 ? "met" : "NOT met");
+    }
+    const auto boxes = reporter.seconds.find("BM_EditBoxesAlone");
+    if (boxes != reporter.seconds.end() && preview != reporter.seconds.end() &&
+        preview->second > 0) {
+        std::printf(
+            "the hex field and tag box changing alone: %.2f preview repaints (not a goal)\n",
+            boxes->second / preview->second);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // Start-up against a bare main window of the same client size, on a real X server under a
 // window manager: the median time from exec to the map of the window's frame, and the median
-// resident memory one second later. The two programs alternate, each start with a fresh,
+// resident memory one second later. The programs alternate, each start with a fresh,
 // empty configuration folder.
 #include <xcb/xcb.h>
 
@@ -225,25 +225,42 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> programTimes, bareTimes, programMemory, bareMemory;
+    // Not a goal: the bare window with one line of text, the floor of any window that shows some.
+    const std::vector<std::string> text = {BARE_WINDOW_PATH, bare[1], bare[2], "Preview Area"};
+    struct Figures {
+        std::vector<double> times, memory;
+    };
+    Figures programFigures, bareFigures, textFigures;
     for (int i = 0; i < starts; ++i) {
-        for (const auto* command : {&program, &bare}) {
+        for (auto [command, figures] :
+             {std::pair{&program, &programFigures}, std::pair{&bare, &bareFigures},
+              std::pair{&text, &textFigures}}) {
             const std::optional<Start> start = StartOnce(watcher, *command);
             if (!start) {
                 std::printf("a start timed out\n");
                 return 1;
             }
-            (command == &program ? programTimes : bareTimes).push_back(start->secondsToMap);
-            (command == &program ? programMemory : bareMemory).push_back(start->residentKiB);
+            figures->times.push_back(start->secondsToMap);
+            figures->memory.push_back(start->residentKiB);
         }
     }
+    const double programTime = Median(programFigures.times), bareTime = Median(bareFigures.times),
+                 textTime = Median(textFigures.times);
+    const double programMemory = Median(programFigures.memory),
+                 bareMemory = Median(bareFigures.memory), textMemory = Median(textFigures.memory);
     std::printf("%d starts each, client %d x %d\n", starts, probe->clientWidth,
                 probe->clientHeight);
-    std::printf("to the map: program %.1f ms, bare window %.1f ms (medians)\n",
-                Median(programTimes) * 1e3, Median(bareTimes) * 1e3);
-    std::printf("resident: program %.0f KiB, bare window %.0f KiB (medians)\n",
-                Median(programMemory), Median(bareMemory));
-    PrintRatio("start-up time", Median(programTimes) / Median(bareTimes), 1.15);
-    PrintRatio("start-up resident memory", Median(programMemory) / Median(bareMemory), 1.15);
+    std::printf(
+        "to the map: program %.1f ms, bare window %.1f ms, with one line of text %.1f ms "
+        "(medians)\n",
+        programTime * 1e3, bareTime * 1e3, textTime * 1e3);
+    std::printf(
+        "resident: program %.0f KiB, bare window %.0f KiB, with one line of text %.0f KiB "
+        "(medians)\n",
+        programMemory, bareMemory, textMemory);
+    PrintRatio("start-up time", programTime / bareTime, 1.15);
+    PrintRatio("start-up resident memory", programMemory / bareMemory, 1.15);
+    std::printf("not a goal: the bare window with one line of text: %.2fx time, %.2fx memory\n",
+                textTime / bareTime, textMemory / bareMemory);
     return 0;
 }

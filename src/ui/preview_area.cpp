@@ -47,6 +47,8 @@ QFont PreviewFont(int pixelSize) {
     // follow the screen's resolution.
     font.setPixelSize(pixelSize);
     font.setBold(true);
+    // Shaped and kerned as a browser would, whatever the window around it chose.
+    font.setStyleStrategy(QFont::PreferDefault);
     return font;
 }
 
