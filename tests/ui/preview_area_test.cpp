@@ -202,6 +202,20 @@ TEST(PreviewArea, TextsUseAnInstalledCharter) {
     }
 }
 
+// The window around it skips shaping for its own texts; the samples are shaped and kerned as a
+// browser would show them.
+TEST(PreviewArea, TextsKeepTheirShapingInsideAWindowThatSkipsIt) {
+    QWidget window;
+    QFont unshaped = window.font();
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    window.setFont(unshaped);
+    auto* preview = new TPreviewArea(&window);
+    for (QLabel* label : AllLabels(*preview)) {
+        EXPECT_EQ(label->font().styleStrategy(), QFont::PreferDefault)
+            << label->objectName().toStdString();
+    }
+}
+
 TEST(PreviewArea, BlackFillIsARoundedRectangleLeavingTheCornersWhite) {
     TPreviewArea preview;
     preview.SetPreviewColor(ctBackground, ColorValue(0, 0, 0));
