@@ -6,8 +6,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <string_view>
-#include <utility>
 
 #include "core/text_change.h"
 
@@ -17,11 +17,24 @@ std::u16string_view View(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-// Where a paragraph's lines begin and end.
-QList<std::pair<int, int>> LineBreaks(const QTextLayout* layout) {
-    QList<std::pair<int, int>> lines;
+// Left to right, no combining marks: a change moves nothing but the glyphs after it on its line.
+bool IsSimpleText(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x0300; });
+}
+
+struct TLineBreak {
+    int start;
+    int length;
+    qreal height;
+    bool operator==(const TLineBreak&) const = default;
+};
+
+// Where a paragraph's lines begin and end, and how tall they are.
+QList<TLineBreak> LineBreaks(const QTextLayout* layout) {
+    QList<TLineBreak> lines;
     for (int i = 0; i < layout->lineCount(); ++i) {
-        lines.append({layout->lineAt(i).textStart(), layout->lineAt(i).textLength()});
+        const QTextLine line = layout->lineAt(i);
+        lines.append({line.textStart(), line.textLength(), line.height()});
     }
     return lines;
 }
@@ -42,7 +55,9 @@ void TTagBox::ShowText(const QString& text) {
         doc->setUndoRedoEnabled(false);
         const int start = static_cast<int>(change.start);
         const QString replacement = text.mid(start, static_cast<qsizetype>(change.inserted));
-        if (change.removed != change.inserted ||
+        const bool inPlace =
+            change.removed == change.inserted && IsSimpleText(shown) && IsSimpleText(replacement);
+        if (!inPlace ||
             !ReplaceKeepingLines(start, shown.mid(start, replacement.size()), replacement)) {
             Replace(start, static_cast<int>(change.removed), replacement);
         }
@@ -68,9 +83,10 @@ void TTagBox::Replace(int start, int length, const QString& replacement) {
     cursor.endEditBlock();
 }
 
-// A replacement as long as what it replaces, inside one line that keeps its breaks: the layout's
-// own repaint of the whole paragraph is held back and only the changed glyphs are repainted,
-// up to the line's end where they changed width. False, with nothing changed, otherwise.
+// A replacement as long as what it replaces, inside one line that keeps its breaks and height:
+// the layout's own repaint of the whole paragraph is held back and only the changed glyphs are
+// repainted, up to the line's end where they changed width. False, with nothing changed,
+// otherwise.
 bool TTagBox::ReplaceKeepingLines(int start, const QString& original, const QString& replacement) {
     const int end = start + static_cast<int>(replacement.size());
     const QTextBlock block = document()->findBlock(start);
@@ -86,7 +102,7 @@ bool TTagBox::ReplaceKeepingLines(int start, const QString& original, const QStr
     if (oldRight.top() != left.top()) {
         return false;
     }
-    const QList<std::pair<int, int>> breaks = LineBreaks(block.layout());
+    const QList<TLineBreak> breaks = LineBreaks(block.layout());
     {
         const QSignalBlocker quiet(document()->documentLayout());
         Replace(start, static_cast<int>(replacement.size()), replacement);

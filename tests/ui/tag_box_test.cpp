@@ -65,21 +65,30 @@ TEST_F(TagBoxTest, ShowsEachTextAsAFreshBoxWouldPaintIt) {
     const QString tag = QString::fromLatin1(kTag);
     QString wide = tag;
     wide.replace("TEXT=\"#000000\"", "TEXT=\"#WWWWWW\"");
+    auto withImage = [&](const char* path) {
+        return QString(tag).replace(">", QString(" Background=\"%1\">").arg(path));
+    };
     struct Case {
         const char* what;
+        QString from;
         QString to;
     } cases[] = {
-        {"one digit, same width", QString(tag).replace("#FFFFFF", "#FFFFFE")},
-        {"wider letters move the rest of the line", QString(tag).replace("#FFFFFF", "#4D4D4D")},
-        {"in the second paragraph", QString(tag).replace("ALINK=\"#000000\"", "ALINK=\"#12AB00\"")},
-        {"longer text", QString(tag).replace(">", " BACKGROUND=\"/tmp/tile.gif\">")},
-        {"shorter text", QString(tag).replace("LINK=\"#000000\"  \n", "\n")},
-        {"a wide run that may wrap anew", wide},
-        {"nothing changes", tag},
+        {"one digit, same width", tag, QString(tag).replace("#FFFFFF", "#FFFFFE")},
+        {"wider letters move the rest of the line", tag,
+         QString(tag).replace("#FFFFFF", "#4D4D4D")},
+        {"in the second paragraph", tag,
+         QString(tag).replace("ALINK=\"#000000\"", "ALINK=\"#12AB00\"")},
+        {"longer text", tag, withImage("/tmp/tile.gif")},
+        {"shorter text", tag, QString(tag).replace("LINK=\"#000000\"  \n", "\n")},
+        {"a wide run that may wrap anew", tag, wide},
+        {"a right-to-left name for another", withImage("/tmp/\u05E9\u05DC\u05D5\u05DD.gif"),
+         withImage("/tmp/\u05E2\u05D5\u05DC\u05DD.gif")},
+        {"letters from another font", withImage("/tmp/ab.gif"), withImage("/tmp/\u65E5\u672C.gif")},
+        {"nothing changes", tag, tag},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TTagBox* shown = Box(tag, 0);
+        TTagBox* shown = Box(c.from, 0);
         shown->ShowText(c.to);
         TTagBox* fresh = Box(c.to, 380);
         EXPECT_EQ(shown->toPlainText(), c.to);
