@@ -131,6 +131,25 @@ TEST_F(TagBoxTest, AChangeThatRewrapsTheParagraphShowsTheNewLines) {
     }
 }
 
+// A selection the user left goes as setPlainText would drop it, and its highlight goes from the
+// screen with it.
+TEST_F(TagBoxTest, ASelectionLeftInTheBoxGoesFromTheScreen) {
+    const QString tag = QString::fromLatin1(kTag);
+    const QString to = QString(tag).replace("#FFFFFF", "#FFFFFE");
+    TTagBox* shown = Box(tag, 0);
+    TTagBox* fresh = Box(to, 380);
+    const QImage unselected = OnScreen(*shown);
+    QTextCursor selection(shown->document());
+    selection.setPosition(10);
+    selection.setPosition(30, QTextCursor::KeepAnchor);
+    shown->setTextCursor(selection);
+    QApplication::processEvents();
+    ASSERT_FALSE(OnScreen(*shown) == unselected) << "the selection shows";
+    shown->ShowText(to);
+    EXPECT_FALSE(shown->textCursor().hasSelection());
+    EXPECT_TRUE(OnScreen(*shown) == OnScreen(*fresh));
+}
+
 TEST_F(TagBoxTest, ASameWidthChangeRepaintsOnlyItsGlyphs) {
     TTagBox* box = Box(QString::fromLatin1(kTag), 0);
     TPaintSpy spy;
