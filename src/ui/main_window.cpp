@@ -20,6 +20,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <optional>
 
 #include "core/page_css.h"
@@ -438,6 +442,11 @@ void TForm1::BuildControls() {
                 button->setGlyph(*themed);
             }
         }
+#ifdef __GLIBC__
+        // Start-up frees more than it keeps (the theme's index, the first layouts); the
+        // allocator would hold those pages for later instead of giving them back.
+        malloc_trim(0);
+#endif
     });
     auto* marker = Named(new QLabel(surface_), "Image2");
     marker->setGeometry(8, 200, 17, 17);
