@@ -108,8 +108,8 @@ QRect TRxSlider::thumbRect() const {
     return {thumbLeft(), 0, kThumbWidth, height()};
 }
 
-// A value change moves the thumb by half a pixel or less, often not at all: only the columns
-// it left and the ones it took are painted again.
+// A step of one moves the thumb half a pixel at most, often not at all: only the columns it
+// left and the ones it took are painted again.
 void TRxSlider::moveThumb(int oldLeft) {
     const int left = thumbLeft();
     if (left != oldLeft) {
