@@ -118,10 +118,15 @@ QString FromStd(const std::string& text) {
 
 // The one local file of a kind the window opens, or nothing for any other drag.
 std::optional<std::string> OpenableFile(const QMimeData* data) {
-    if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile()) {
+    if (data == nullptr) {
         return std::nullopt;
     }
-    std::string path = LocalPath(data->urls().front().toLocalFile());
+    // A drag from another program fetches its list from the source on each call.
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return std::nullopt;
+    }
+    std::string path = LocalPath(urls.front().toLocalFile());
     if (FileKindOf(path) == TFileKind::Other) {
         return std::nullopt;
     }
@@ -711,12 +716,12 @@ void TForm1::dropEvent(QDropEvent* event) {
     TakeFileDrop(event);
 }
 
-bool TForm1::TakeFileDrop(QDropEvent* event) {
+void TForm1::TakeFileDrop(QDropEvent* event) {
     const std::optional<std::string> path = OpenableFile(event->mimeData());
     // A copy only: a source offered a move would delete the file once the drop is accepted.
     if (!path || !(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
-        return false;
+        return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -726,7 +731,6 @@ bool TForm1::TakeFileDrop(QDropEvent* event) {
         QTimer::singleShot(0, this,
                            [this, file = *path] { GuardHandler([&] { OpenFile(file); }); });
     }
-    return true;
 }
 
 // --- Closing --------------------------------------------------------------------------------

@@ -104,7 +104,7 @@ private:
     void BuildToolsMenu();
     void NameControls();
     void ShowImageState();
-    bool TakeFileDrop(QDropEvent* event);
+    void TakeFileDrop(QDropEvent* event);
     void ShowChannel(TChannel channel);
     void FitReadout(QLabel* readout, const QString& text);
     void ShowTarget(TColorTarget target);
