@@ -25,6 +25,8 @@
 #endif
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/page_css.h"
 #include "platform/channel_slider.h"
@@ -387,10 +389,12 @@ void TForm1::BuildControls() {
         s->setValue(TColorEditor::kMaxChannel);
         return s;
     };
-    auto glyphButton = [this](const char* name, int x, Glyph glyph, auto handler) {
+    std::vector<std::pair<TSpeedButton*, Glyph>> glyphs;
+    auto glyphButton = [this, &glyphs](const char* name, int x, Glyph glyph, auto handler) {
         auto* b = Named(new TSpeedButton(surface_), name);
         b->setGeometry(x, 144, 33, 41);
         b->setGlyph(FallbackGlyphIcon(glyph));
+        glyphs.emplace_back(b, glyph);
         Guarded(b, &QAbstractButton::clicked, this, handler);
         return b;
     };
@@ -435,13 +439,7 @@ void TForm1::BuildControls() {
     copyTagButton_ = glyphButton("SpeedButton1", 232, Glyph::CopyTag, &TForm1::SpeedButton1Click);
     // Reading the icon theme's index would hold up the window's first appearance: the theme's
     // icons, where it has them, replace our glyphs right after the first frame.
-    RunAfterFirstPaint(saveAsButton_, [buttons = std::array<std::pair<TSpeedButton*, Glyph>, 6>{
-                                           {{saveAsButton_, Glyph::SaveAs},
-                                            {loadButton_, Glyph::Load},
-                                            {pickerButton_, Glyph::ColorPicker},
-                                            {imageButton_, Glyph::BackgroundImage},
-                                            {hexEntryButton_, Glyph::EnterHex},
-                                            {copyTagButton_, Glyph::CopyTag}}}] {
+    RunAfterFirstPaint(saveAsButton_, [buttons = std::move(glyphs)] {
         for (const auto& [button, glyph] : buttons) {
             if (std::optional<QIcon> themed = ThemeGlyphIcon(glyph)) {
                 button->setGlyph(*themed);
