@@ -282,29 +282,32 @@ void TForm1::SetEnterRgbDialog(TForm3* dialog) {
     });
 }
 
-void TForm1::BuildMenu() {
-    auto item = [this](QMenu* menu, const char* name, const char* caption, auto handler,
-                       QKeySequence shortcut = {}) {
-        QAction* action = Named(menu->addAction(caption), name);
+QAction* TForm1::AddMenuItem(QMenu* menu, const char* name, const char* caption,
+                             void (TForm1::*handler)(), const QKeySequence& shortcut) {
+    QAction* action = Named(menu->addAction(caption), name);
+    Guarded(action, &QAction::triggered, this, handler);
+    if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
-        Guarded(action, &QAction::triggered, this, handler);
-        return action;
-    };
+        shortcutActions_.append(action);
+    }
+    return action;
+}
+
+void TForm1::BuildMenu() {
     QMenu* file = menuBar()->addMenu("&File");
-    loadColorsAction_ =
-        item(file, "loadColors1", "&Load Colors", &TForm1::loadColors1Click, Qt::CTRL | Qt::Key_O);
-    saveAction_ = item(file, "Save1", "&Save Colors", &TForm1::Save1Click, Qt::CTRL | Qt::Key_S);
-    saveAsAction_ = item(file, "SaveAs1", "Save Colors &As", &TForm1::SaveAs1Click);
+    AddMenuItem(file, "loadColors1", "&Load Colors", &TForm1::loadColors1Click,
+                Qt::CTRL | Qt::Key_O);
+    AddMenuItem(file, "Save1", "&Save Colors", &TForm1::Save1Click, Qt::CTRL | Qt::Key_S);
+    AddMenuItem(file, "SaveAs1", "Save Colors &As", &TForm1::SaveAs1Click);
     file->addSeparator();
-    exitAction_ = item(file, "Exit1", "&Exit", &TForm1::Exit1Click, Qt::CTRL | Qt::Key_X);
+    AddMenuItem(file, "Exit1", "&Exit", &TForm1::Exit1Click, Qt::CTRL | Qt::Key_X);
 
     QMenu* edit = menuBar()->addMenu("&Edit");
-    copyTagAction_ =
-        item(edit, "CopyBodyTag1", "&Copy Body Tag", &TForm1::CopyBodyTag1Click, Qt::Key_F2);
-    copyAction_ = item(edit, "Copy1", "C&opy", &TForm1::Copy1Click, Qt::CTRL | Qt::Key_C);
+    AddMenuItem(edit, "CopyBodyTag1", "&Copy Body Tag", &TForm1::CopyBodyTag1Click, Qt::Key_F2);
+    AddMenuItem(edit, "Copy1", "C&opy", &TForm1::Copy1Click, Qt::CTRL | Qt::Key_C);
     edit->addSeparator();
-    copyCssAction_ = item(edit, "CopyCss1", "Copy &CSS", &TForm1::CopyCss1Click,
-                          Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    AddMenuItem(edit, "CopyCss1", "Copy &CSS", &TForm1::CopyCss1Click,
+                Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 
     QMenu* options = menuBar()->addMenu("&Options");
     auto* targets = new QActionGroup(this);
@@ -322,8 +325,8 @@ void TForm1::BuildMenu() {
         {"ActiveLinkColorCheck", "Active Link Color", &TForm1::ActiveLinkColorCheckClick},
     };
     for (std::size_t i = 0; i < targetActions_.size(); ++i) {
-        QAction* action =
-            item(options, kTargetItems[i].name, kTargetItems[i].caption, kTargetItems[i].handler);
+        QAction* action = AddMenuItem(options, kTargetItems[i].name, kTargetItems[i].caption,
+                                      kTargetItems[i].handler);
         action->setCheckable(true);
         targets->addAction(action);
         targetActions_[i] = action;
@@ -333,24 +336,19 @@ void TForm1::BuildMenu() {
     BuildToolsMenu();
 
     QMenu* help = menuBar()->addMenu("&Help");
-    aboutAction_ = item(help, "About1", "&About", &TForm1::About1Click);
+    AddMenuItem(help, "About1", "&About", &TForm1::About1Click);
 }
 
 // Every command of a button, reachable from the keyboard too.
 void TForm1::BuildToolsMenu() {
     QMenu* tools = menuBar()->addMenu("&Tools");
-    auto item = [this, tools](const char* name, const char* caption, void (TForm1::*handler)()) {
-        QAction* action = Named(tools->addAction(caption), name);
-        Guarded(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    toolsImageAction_ = item("ToolsImage1", "&Background Image...", &TForm1::SpeedButton4Click);
-    item("ToolsEnterRgb1", "&Enter RGB Value...", &TForm1::SpeedButton5Click);
-    item("ToolsPickColor1", "&Pick Color...", &TForm1::SpeedButton6Click);
+    toolsImageAction_ =
+        AddMenuItem(tools, "ToolsImage1", "&Background Image...", &TForm1::SpeedButton4Click);
+    AddMenuItem(tools, "ToolsEnterRgb1", "&Enter RGB Value...", &TForm1::SpeedButton5Click);
+    AddMenuItem(tools, "ToolsPickColor1", "&Pick Color...", &TForm1::SpeedButton6Click);
     tools->addSeparator();
-    checkContrastAction_ =
-        item("CheckContrast1", "&Check Contrast...", &TForm1::CheckContrast1Click);
-    checkContrastAction_->setShortcut(Qt::CTRL | Qt::Key_K);
+    AddMenuItem(tools, "CheckContrast1", "&Check Contrast...", &TForm1::CheckContrast1Click,
+                Qt::CTRL | Qt::Key_K);
 }
 
 void TForm1::BuildControls() {
@@ -565,8 +563,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         // X11 line edits also take Ctrl+K (delete to the end of the line).
-        for (QAction* action : {loadColorsAction_, saveAction_, exitAction_, copyTagAction_,
-                                copyAction_, copyCssAction_, checkContrastAction_}) {
+        for (QAction* action : std::as_const(shortcutActions_)) {
             if (action->shortcut() == pressed) {
                 event->ignore();
                 return true;

@@ -102,6 +102,8 @@ private:
     void BuildControls();
     void BuildHints();
     void BuildToolsMenu();
+    QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption,
+                         void (TForm1::*handler)(), const QKeySequence& shortcut = {});
     void NameControls();
     void ShowImageState();
     void TakeFileDrop(QDropEvent* event);
@@ -117,17 +119,9 @@ private:
     TSchemeCommands schemes_;
 
     // Menu.
-    QAction* loadColorsAction_ = nullptr;
-    QAction* saveAction_ = nullptr;
-    QAction* saveAsAction_ = nullptr;
-    QAction* exitAction_ = nullptr;
-    QAction* copyTagAction_ = nullptr;
-    QAction* copyAction_ = nullptr;
-    QAction* copyCssAction_ = nullptr;
     std::array<QAction*, 5> targetActions_{};  // in target order
     QAction* toolsImageAction_ = nullptr;
-    QAction* checkContrastAction_ = nullptr;
-    QAction* aboutAction_ = nullptr;
+    QList<QAction*> shortcutActions_;  // the edits must leave these keys to the menu
 
     // Controls.
     QScrollArea* scrollArea_ = nullptr;
