@@ -41,7 +41,8 @@ bool THintLine::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == surface_) {
-        line_->clear();
+        // Unlike clear(), an equal text repaints nothing, and the surface sends every move.
+        line_->setText(QString());
         return false;
     }
     const auto found = hints_.find(watched);
