@@ -163,9 +163,10 @@ void TContrastWindow::ShowRows() {
 
 void TContrastWindow::ShowSimulatedPreview() {
     QImage seen = preview_.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const ColorVision vision = Vision();
     for (int y = 0; y < seen.height(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(seen.scanLine(y));
-        SimulateColorVision(Vision(),
+        SimulateColorVision(vision,
                             std::span<std::uint32_t>(row, static_cast<std::size_t>(seen.width())));
     }
     simulatedPreview_->setPixmap(QPixmap::fromImage(seen));
