@@ -58,7 +58,6 @@ void BM_PreviewRepaint(benchmark::State& state) {
     }
 }
 
-// Repetitions and medians, interleaved: the machine is shared.
 // Not a goal: the two edit boxes alone changing as a step changes them, to show how much of
 // the step's budget Qt's editable boxes take by themselves.
 void BM_EditBoxesAlone(benchmark::State& state) {
@@ -78,6 +77,7 @@ void BM_EditBoxesAlone(benchmark::State& state) {
     }
 }
 
+// Repetitions and medians, interleaved: the machine is shared.
 BENCHMARK(BM_EditBoxesAlone)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
 BENCHMARK(BM_PreviewRepaint)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
 BENCHMARK(BM_SliderStep)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
