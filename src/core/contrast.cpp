@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -77,48 +78,53 @@ int ImageMeasure::SharePercentBelow() const {
     return std::clamp(nearest, 1, 99);
 }
 
-std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
-                                              std::span<const std::uint32_t> pixels) {
-    // Each channel's share of the luminance, summed in the order RelativeLuminance sums them,
-    // so a pixel measures exactly as the same colour given alone.
-    std::array<double, 256> red, green, blue;
-    for (int v = 0; v < 256; ++v) {
-        const auto c = static_cast<std::uint8_t>(v);
-        red[v] = RelativeLuminance({c, 0, 0});
-        green[v] = RelativeLuminance({0, c, 0});
-        blue[v] = RelativeLuminance({0, 0, c});
-    }
-    std::vector<double> fg;
-    for (Rgb c : foregrounds) {
-        fg.push_back(RelativeLuminance(c));
-    }
-    std::vector<ImageMeasure> measures(fg.size(), ImageMeasure{21.0, 0, pixels.size()});
-    std::vector<char> lastBelow(fg.size(), 0);
-    // Tiles and previews run in long stretches of one colour: reuse the last pixel's verdicts.
-    std::uint32_t lastPixel = 0;
-    bool haveLast = false;
-    for (std::uint32_t p : pixels) {
-        p &= 0xFFFFFF;
-        if (!haveLast || p != lastPixel) {
-            lastPixel = p;
-            haveLast = true;
-            const double lum = red[(p >> 16) & 0xFF] + green[(p >> 8) & 0xFF] + blue[p & 0xFF];
-            for (std::size_t i = 0; i < fg.size(); ++i) {
-                const double ratio = RatioOfLuminances(fg[i], lum);
-                lastBelow[i] = !RatioReaches(ratio, kTextAA);
-                measures[i].lowest = std::min(measures[i].lowest, ratio);
-            }
+ImageLuminances LuminancesOf(std::span<const std::uint32_t> pixels) {
+    std::unordered_map<std::uint32_t, std::size_t> colors;
+    // Tiles and previews run in long stretches of one colour: count a stretch at once.
+    for (std::size_t i = 0; i < pixels.size();) {
+        const std::uint32_t p = pixels[i] & 0xFFFFFF;
+        std::size_t end = i + 1;
+        while (end < pixels.size() && (pixels[end] & 0xFFFFFF) == p) {
+            ++end;
         }
-        for (std::size_t i = 0; i < fg.size(); ++i) {
-            measures[i].below += static_cast<std::size_t>(lastBelow[i]);
+        colors[p] += end - i;
+        i = end;
+    }
+    ImageLuminances image;
+    image.total = pixels.size();
+    image.counts.reserve(colors.size());
+    for (const auto& [color, count] : colors) {
+        image.counts.emplace_back(RelativeLuminance(RgbOfPixel(color)), count);
+    }
+    return image;
+}
+
+std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
+                                              const ImageLuminances& image) {
+    std::vector<ImageMeasure> measures;
+    for (Rgb c : foregrounds) {
+        const double fg = RelativeLuminance(c);
+        ImageMeasure& m = measures.emplace_back(ImageMeasure{21.0, 0, image.total});
+        for (const auto& [luminance, count] : image.counts) {
+            const double ratio = RatioOfLuminances(fg, luminance);
+            m.lowest = std::min(m.lowest, ratio);
+            if (!RatioReaches(ratio, kTextAA)) {
+                m.below += count;
+            }
         }
     }
     return measures;
 }
 
-ContrastRows CheckContrast(const PageColors& colors, std::span<const std::uint32_t> image) {
+std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
+                                              std::span<const std::uint32_t> pixels) {
+    return MeasureAgainstImage(foregrounds, LuminancesOf(pixels));
+}
+
+ContrastRows CheckContrastAgainst(const PageColors& colors, const ImageLuminances& image) {
+    const bool measured = image.total != 0;
     std::vector<ImageMeasure> measures;
-    if (!image.empty()) {
+    if (measured) {
         const std::array<Rgb, 4> onBackground = {colors[ctText], colors[ctNewLink],
                                                  colors[ctVisitedLink], colors[ctActiveLink]};
         measures = MeasureAgainstImage(onBackground, image);
@@ -130,7 +136,7 @@ ContrastRows CheckContrast(const PageColors& colors, std::span<const std::uint32
         row.name = pair.name;
         row.linkAgainstText = pair.against == ctText;
         const Rgb fg = colors[pair.foreground];
-        if (pair.against == ctBackground && !image.empty()) {
+        if (pair.against == ctBackground && measured) {
             row.image = measures[static_cast<std::size_t>(pair.foreground) - ctText];
             row.ratio = row.image->lowest;
         } else {
@@ -144,6 +150,10 @@ ContrastRows CheckContrast(const PageColors& colors, std::span<const std::uint32
         }
     }
     return rows;
+}
+
+ContrastRows CheckContrast(const PageColors& colors, std::span<const std::uint32_t> image) {
+    return CheckContrastAgainst(colors, LuminancesOf(image));
 }
 
 bool EveryRowPassesAA(const ContrastRows& rows) {

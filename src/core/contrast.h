@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/body_tag.h"
@@ -39,8 +40,19 @@ struct ImageMeasure {
     int SharePercentBelow() const;
 };
 
-// One measure per foreground, in one pass over the pixels: 0xAARRGGBB (alpha ignored), in any
-// order, at least one.
+// An image as the check reads it: each luminance its pixels hold, with how many hold it. An
+// image is reduced once; every change of the page's colours then measures only its luminances.
+struct ImageLuminances {
+    std::vector<std::pair<double, std::size_t>> counts;  // luminance, pixels, in no order
+    std::size_t total = 0;
+};
+
+// Pixels are 0xAARRGGBB (alpha ignored), in any order.
+ImageLuminances LuminancesOf(std::span<const std::uint32_t> pixels);
+
+// One measure per foreground.
+std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
+                                              const ImageLuminances& image);
 std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
                                               std::span<const std::uint32_t> pixels);
 
@@ -60,6 +72,7 @@ using ContrastRows = std::array<ContrastRow, 7>;
 // `image` is the picture the preview tiles, or empty when none is in use (an image without
 // pixels shows nothing, so its rows are measured against the background colour).
 ContrastRows CheckContrast(const PageColors& colors, std::span<const std::uint32_t> image = {});
+ContrastRows CheckContrastAgainst(const PageColors& colors, const ImageLuminances& image);
 
 bool EveryRowPassesAA(const ContrastRows& rows);
 

@@ -131,24 +131,24 @@ void TContrastWindow::changeEvent(QEvent* event) {
     }
 }
 
-const std::vector<std::uint32_t>& TContrastWindow::ImagePixelsInUse() {
-    static const std::vector<std::uint32_t> kNone;
+const ImageLuminances& TContrastWindow::ImageInUse() {
+    static const ImageLuminances kNone;
     // The preview tiles its wallpaper only while an image is in use.
     if (!image_.BackgroundImageSet) {
         return kNone;
     }
     const QImage& wallpaper = preview_.wallpaper();
-    if (wallpaper.cacheKey() != pixelsKey_) {
-        pixels_ = ImagePixels(wallpaper);
-        pixelsKey_ = wallpaper.cacheKey();
+    if (wallpaper.cacheKey() != imageKey_) {
+        imageLuminances_ = LuminancesOf(ImagePixels(wallpaper));
+        imageKey_ = wallpaper.cacheKey();
     }
-    return pixels_;
+    return imageLuminances_;
 }
 
 void TContrastWindow::ShowRows() {
     const BodyTagInput input =
         editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath);
-    const ContrastRows rows = CheckContrast(PageColorsOf(input), ImagePixelsInUse());
+    const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), ImageInUse());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];
         rows_[i].name->setText(FromStd(row.name));

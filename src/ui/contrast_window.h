@@ -7,10 +7,9 @@
 #include <QWidget>
 
 #include <array>
-#include <cstdint>
-#include <vector>
 
 #include "core/color_vision.h"
+#include "core/contrast.h"
 
 class QComboBox;
 class QLabel;
@@ -45,7 +44,7 @@ private:
     bool Seen() const { return isVisible() && !isMinimized(); }
     void ShowRows();
     void ShowSimulatedPreview();
-    const std::vector<std::uint32_t>& ImagePixelsInUse();
+    const ImageLuminances& ImageInUse();
 
     const TColorEditor& editor_;
     const TBackgroundImage& image_;
@@ -61,7 +60,7 @@ private:
     QComboBox* visionChoice_ = nullptr;
     QLabel* simulatedPreview_ = nullptr;
 
-    // The tiled image's pixels, converted once per image.
-    qint64 pixelsKey_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    // The tiled image's luminances, counted once per image.
+    qint64 imageKey_ = 0;
+    ImageLuminances imageLuminances_;
 };

@@ -159,6 +159,27 @@ TEST(Contrast, ASolidImageMeasuresAsItsColourAndIgnoresAlpha) {
     EXPECT_EQ(m.total, 4u);
 }
 
+TEST(Contrast, AnImageIsCountedOnceByColourWhateverTheOrderOfItsPixels) {
+    // Stretches and scattered pixels of two colours, alpha ignored: the check then reads two
+    // luminances, not a thousand pixels, and measures as the pixels would.
+    std::vector<std::uint32_t> pixels;
+    for (int i = 0; i < 500; ++i) {
+        pixels.push_back(i % 7 == 0 ? 0x00777777 : 0xFF000000);
+        pixels.push_back(0xFF777777);
+    }
+    const ImageLuminances image = LuminancesOf(pixels);
+    EXPECT_EQ(image.counts.size(), 2u);
+    EXPECT_EQ(image.total, 1000u);
+    const Rgb white[] = {kWhite};
+    const ImageMeasure m = MeasureAgainstImage(white, image).at(0);
+    EXPECT_EQ(m.lowest, ContrastRatio(kWhite, {0x77, 0x77, 0x77}));
+    EXPECT_EQ(m.below, 572u);  // 500 + 72 of the other stretch
+    const auto rows = CheckContrastAgainst(Page(kBlack, kWhite, kWhite, kWhite, kWhite), image);
+    EXPECT_EQ(
+        FormatMeasure(rows[0]),
+        FormatMeasure(CheckContrast(Page(kBlack, kWhite, kWhite, kWhite, kWhite), pixels)[0]));
+}
+
 TEST(Contrast, AnImageWithoutPixelsLeavesTheBackgroundColour) {
     const auto rows = CheckContrast(Page(kWhite, kBlack, kBlack, kBlack, kBlack), {});
     EXPECT_FALSE(rows[0].image);
