@@ -246,10 +246,12 @@ bool TFormPlacement::Leads() const {
 }
 
 bool TFormPlacement::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == form_ && Leads()) {
-        if (event->type() == QEvent::Show) {
+    // Every event of the form passes here, its repaints too: the type is the cheap test.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Close) && watched == form_ && Leads()) {
+        if (type == QEvent::Show) {
             FormShow();
-        } else if (event->type() == QEvent::Close) {
+        } else {
             FormCloseQuery();
         }
     }
