@@ -307,9 +307,7 @@ void TFormPlacement::RestorePosition() {
             Read(placement::ScreenSizeKey(key, screen.size.width(), screen.size.height()));
         return value.empty() ? Read(key) : value;
     };
-    // Flags and the icon and maximised positions have no Qt counterpart to apply; the flags
-    // are still read, so a malformed value is passed over as any other.
-    [[maybe_unused]] const int flags = placement::ReadInteger(Read(kFlags), 0);
+    // Flags have no Qt counterpart to apply, so they are not read.
     const std::string minMaxPos = readSized(kMinMaxPos);
     const std::string normPos = readSized(kNormPos);
     if (minMaxPos.empty() && normPos.empty()) {
