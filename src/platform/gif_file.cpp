@@ -137,19 +137,17 @@ bool SkipColorTable(TByteCursor& in, std::uint8_t flags) {
 }
 
 // Sub-blocks run to the zero-length terminator or to the end of the data. Returns where they
-// lie and how many bytes they hold; false when there is not a single one.
+// lie; false when there is not a single one.
 bool ReadSubBlocks(TByteCursor& in, gif_lzw::TImageData* data) {
     const std::size_t start = in.Position();
     std::size_t end = start;
-    std::uint64_t size = 0;
     std::uint8_t length;
     while (in.Byte(length) && length != 0) {
-        size += in.Take(length).size();
+        in.Take(length);
         end = in.Position();
     }
     if (data) {
         data->Blocks = in.Slice(start, end);
-        data->Size = size;
     }
     return end != start;
 }

@@ -12,11 +12,9 @@ namespace gif_lzw {
 inline constexpr std::size_t kOutputSlack = 8;
 
 // An image's data as it lies in the file: from the first sub-block's length byte up to (not
-// including) the zero-length terminator, or to the end of the file. Size is the sum of the
-// sub-blocks' bytes that are present.
+// including) the zero-length terminator, or to the end of the file.
 struct TImageData {
     std::span<const std::uint8_t> Blocks;
-    std::uint64_t Size = 0;
 };
 
 enum class TStop { EndCode, DataEnded, TooManyPixels };
