@@ -71,21 +71,11 @@ public:
     // Up to `count` bytes from the start; fewer only at the end of the file.
     std::string Read(std::size_t count) {
         std::string bytes(count, '\0');
-        std::size_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::read(fd_, bytes.data() + got, count - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                RaiseIoError(errno);
-            }
-            if (n == 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
+        const ssize_t got = ReadUpTo(fd_, bytes.data(), count);
+        if (got < 0) {
+            RaiseIoError(errno);
         }
-        bytes.resize(got);
+        bytes.resize(static_cast<std::size_t>(got));
         return bytes;
     }
 

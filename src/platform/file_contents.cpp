@@ -25,6 +25,40 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
+ssize_t ReadRetrying(int fd, void* buffer, std::size_t count) {
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t ReadUpTo(int fd, void* buffer, std::size_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ReadRetrying(fd, bytes + got, count - got);
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+int FileDescriptor::release_and_close() {
+    return ::close(std::exchange(fd_, -1));
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -74,23 +108,19 @@ int OpenRegularFileForReading(const std::string& path) {
 
 FileContents ReadFileContents(const std::string& path, std::size_t maxBytes) {
     FileContents file;
-    const int fd = OpenRegularFileForReading(path);
-    if (fd < 0) {
+    const FileDescriptor fd(OpenRegularFileForReading(path));
+    if (fd.get() < 0) {
         file.error = errno;
         return file;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && static_cast<std::size_t>(info.st_size) > maxBytes) {
-        ::close(fd);
+    if (::fstat(fd.get(), &info) == 0 && static_cast<std::size_t>(info.st_size) > maxBytes) {
         file.error = EFBIG;
         return file;
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadRetrying(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             file.error = errno;
             file.bytes.clear();
@@ -107,6 +137,5 @@ FileContents ReadFileContents(const std::string& path, std::size_t maxBytes) {
         }
         file.bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return file;
 }

@@ -10,12 +10,39 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 
 // What opened but is no regular file reports this code (a folder reports EISDIR).
 inline constexpr int kNotARegularFile = EINVAL;
 
 // open(2), tried again when a signal interrupts it.
 int OpenRetrying(const char* path, int flags, mode_t mode = 0);
+
+// read(2), tried again when a signal interrupts it.
+ssize_t ReadRetrying(int fd, void* buffer, std::size_t count);
+
+// Up to `count` bytes, fewer only at the end of the file; -1 with errno on a failed read.
+ssize_t ReadUpTo(int fd, void* buffer, std::size_t count);
+
+// Closes on every path out, so a failure never leaks its descriptor.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~FileDescriptor();
+    int get() const { return fd_; }
+    // A close can report a late write error (NFS), so it is checked where it matters.
+    int release_and_close();
+
+private:
+    int fd_;
+};
 
 // Whether two stat results are of one file.
 bool SameFile(const struct stat& a, const struct stat& b);

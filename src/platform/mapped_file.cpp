@@ -11,36 +11,16 @@
 
 #include "platform/file_contents.h"
 
-namespace {
-
-// Closes the descriptor on every way out; the mapping outlives it.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
 MappedFile::MappedFile(const std::string& path) {
     // A FIFO, a device or a folder is refused before it is opened for reading.
-    const Descriptor fd(OpenRegularFileForReading(path));
-    if (fd.Get() < 0) {
+    // The mapping outlives the descriptor.
+    const FileDescriptor fd(OpenRegularFileForReading(path));
+    if (fd.get() < 0) {
         error_ = errno;
         return;
     }
     struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
+    if (::fstat(fd.get(), &info) != 0) {
         error_ = errno;
         return;
     }
@@ -53,12 +33,12 @@ MappedFile::MappedFile(const std::string& path) {
     }
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     if (size <= kReadLimit) {
-        ReadSmall(fd.Get(), size);
+        ReadSmall(fd.get(), size);
         return;
     }
     // Not populated up front: measured, the kernel's fault-around maps the pages faster as they
     // are first read than MAP_POPULATE does in one go.
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (data == MAP_FAILED) {
         error_ = errno;
         return;
@@ -70,24 +50,14 @@ MappedFile::MappedFile(const std::string& path) {
 // A file that shrinks meanwhile gives what it still holds.
 void MappedFile::ReadSmall(int fd, std::size_t size) {
     read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, read_.get() + got, size - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            error_ = errno;
-            read_.reset();
-            return;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    const ssize_t got = ReadUpTo(fd, read_.get(), size);
+    if (got < 0) {
+        error_ = errno;
+        read_.reset();
+        return;
     }
     data_ = read_.get();
-    size_ = got;
+    size_ = static_cast<std::size_t>(got);
 }
 
 MappedFile::~MappedFile() {

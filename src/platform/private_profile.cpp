@@ -175,9 +175,6 @@ public:
     static constexpr std::size_t kKeptLine = 64 * 1024;
 
     explicit LineReader(int fd) : fd_(fd) {}
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-    ~LineReader() { ::close(fd_); }
 
     // Whether the last line was cut where more than blanks followed; its text then ends in a
     // placeholder byte.
@@ -226,10 +223,7 @@ private:
         if (read_ >= kMaxProfileFileSize) {
             return false;
         }
-        ssize_t n;
-        do {
-            n = ::read(fd_, buffer_, sizeof buffer_);
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n = ReadRetrying(fd_.get(), buffer_, sizeof buffer_);
         if (n <= 0) {
             return false;
         }
@@ -239,7 +233,7 @@ private:
         return true;
     }
 
-    int fd_;
+    const FileDescriptor fd_;
     char buffer_[16384];
     std::size_t pos_ = 0;
     std::size_t size_ = 0;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -270,21 +269,14 @@ void WriteSchemeLines(const std::string& fileName, const TColorScheme& colors, b
 std::optional<std::string> ReadSchemeLines(const std::string& fileName, TColorScheme& colors) {
     // A folder, a FIFO or a device, or any other file that cannot be read through, counts as
     // unopenable; nothing changes until the lines are read.
-    const int fd = OpenRegularFileForReading(fileName);
-    if (fd < 0) {
+    const FileDescriptor fd(OpenRegularFileForReading(fileName));
+    if (fd.get() < 0) {
         throw EFOpenError(fileName);
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } const closer{fd};
     SchemeReader reader;
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadRetrying(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             throw EFOpenError(fileName);
         }
