@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <limits>
-#include <utility>
 
 #include "platform/file_contents.h"
 
@@ -61,34 +60,7 @@ void MappedFile::ReadSmall(int fd, std::size_t size) {
 }
 
 MappedFile::~MappedFile() {
-    Unmap();
-}
-
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : read_(std::move(other.read_)),
-      data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      error_(other.error_) {}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        Unmap();
-        read_ = std::move(other.read_);
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        error_ = other.error_;
-    }
-    return *this;
-}
-
-void MappedFile::Unmap() {
-    if (read_) {
-        read_.reset();
-        data_ = nullptr;
-        size_ = 0;
-    } else if (data_ != nullptr) {
+    if (!read_ && data_ != nullptr) {
         ::munmap(const_cast<std::uint8_t*>(data_), size_);
-        data_ = nullptr;
-        size_ = 0;
     }
 }

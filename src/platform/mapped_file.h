@@ -15,8 +15,6 @@ public:
 
     explicit MappedFile(const std::string& path);
     ~MappedFile();
-    MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
@@ -27,7 +25,6 @@ public:
 
 private:
     void ReadSmall(int fd, std::size_t size);
-    void Unmap();
 
     std::unique_ptr<std::uint8_t[]> read_;  // the bytes of a small file
     const std::uint8_t* data_ = nullptr;
