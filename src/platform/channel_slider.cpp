@@ -2,6 +2,7 @@
 
 #include "platform/bevel.h"
 #include "platform/channel_slider_accessible.h"
+#include "platform/painted_pixmap.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -274,19 +275,13 @@ const TRxSlider::TPictures& TRxSlider::pictures(qreal ratio) const {
     if (pictures_.key == key) {
         return pictures_;
     }
-    auto draw = [ratio](QSize size, auto paint) {
-        QPixmap pixmap(size * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        paint(p);
-        return pixmap;
-    };
     pictures_.key = key;
-    pictures_.groove = draw(size(), [this](QPainter& p) { paintGroove(p); });
+    pictures_.groove = PaintedPixmap(size(), ratio, [this](QPainter& p) { paintGroove(p); });
     const QRect thumb(0, 0, kThumbWidth, std::max(0, height() - 6));
-    pictures_.thumb = draw(thumb.size(), [&](QPainter& p) { paintThumb(p, thumb, false); });
-    pictures_.pressedThumb = draw(thumb.size(), [&](QPainter& p) { paintThumb(p, thumb, true); });
+    pictures_.thumb =
+        PaintedPixmap(thumb.size(), ratio, [&](QPainter& p) { paintThumb(p, thumb, false); });
+    pictures_.pressedThumb =
+        PaintedPixmap(thumb.size(), ratio, [&](QPainter& p) { paintThumb(p, thumb, true); });
     return pictures_;
 }
 

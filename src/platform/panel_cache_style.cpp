@@ -5,6 +5,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
 
+#include "platform/painted_pixmap.h"
+
 namespace {
 
 // Focus, hover, resizes and theme changes each add a panel; past this many the old ones go.
@@ -44,15 +46,11 @@ void TPanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
         if (panels_.size() >= kMaxPanels) {
             panels_.clear();
         }
-        QPixmap pixmap(frame->rect.size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
         QStyleOptionFrame atOrigin(*frame);
         atOrigin.rect.moveTopLeft({0, 0});
-        QPainter p(&pixmap);
-        QProxyStyle::drawPrimitive(element, &atOrigin, &p, widget);
-        p.end();
-        panel = panels_.insert(key, pixmap);
+        panel = panels_.insert(key, PaintedPixmap(frame->rect.size(), ratio, [&](QPainter& p) {
+                                   QProxyStyle::drawPrimitive(element, &atOrigin, &p, widget);
+                               }));
     }
     painter->drawPixmap(frame->rect.topLeft(), *panel);
 }
