@@ -280,3 +280,10 @@ QMargins NormalFrameMargins(QWidget* window) {
     }
     return SeenFrame().value_or(QMargins());
 }
+
+void ShowRestoredAndActive(QWidget* window) {
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

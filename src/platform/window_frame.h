@@ -22,3 +22,7 @@ QRect OuterNormalGeometry(const QWidget* window);
 // window manager announces on request, else the one last seen in this process. Empty where
 // none is known and without X11.
 QMargins NormalFrameMargins(QWidget* window);
+
+// Shows `window` and brings it to the front, active. A window minimised through the window
+// manager is still visible to Qt: it comes back normal too.
+void ShowRestoredAndActive(QWidget* window);

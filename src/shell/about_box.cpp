@@ -69,11 +69,7 @@ void TAboutBox::Show() {
         SetOuterGeometry(this, QRect(topLeft, outer));
         placed_ = true;
     }
-    // Minimised through the window manager, it comes back normal and active.
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
+    ShowRestoredAndActive(this);
     OKButton->setFocus();
 }
 

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/window_frame.h"
+
 namespace {
 
 constexpr QPoint kFirstPosition{370, 190};
@@ -71,12 +73,7 @@ TForm3::TForm3(QWidget* parent)
 }
 
 void TForm3::ShowAndRaise() {
-    // A window minimised through the window manager is still visible to Qt: it comes back
-    // normal and active.
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
+    ShowRestoredAndActive(this);
 }
 
 void TForm3::Button1Click() {
