@@ -15,6 +15,7 @@
 #include "platform/termination_signals.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"
+#include "shell/version.h"
 #include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/main_window.h"
@@ -34,7 +35,7 @@ QStringList ArgumentsOf(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The name, not the display name: Qt would append the display name to every caption.
     QCoreApplication::setApplicationName("Tintorel");
-    QCoreApplication::setApplicationVersion("1.0");
+    QCoreApplication::setApplicationVersion(kProgramVersion);
     QGuiApplication::setDesktopFileName("io.github.tintorel.Tintorel");
     // Bitmaps get the same ceiling as the GIF decoder's first image (Qt 6.4 defaults to 128 MB).
     QImageReader::setAllocationLimit(256);

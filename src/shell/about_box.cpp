@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "platform/window_frame.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     ProductName->move(112, 16);
     ProductName->adjustSize();
 
-    Version = new QLabel("Version: 1.0", Panel1);
+    Version = new QLabel(QString("Version: ") + kProgramVersion, Panel1);
     Version->move(112, 40);
     Version->adjustSize();
 
