@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "core/hex_entry.h"
-#include "core/hex_to_int.h"
 #include "core/number_format.h"
+#include "core/srgb.h"
 
 std::uint32_t TColorEditor::WorkingColorValue() const {
     return ColorValue(working_[0], working_[1], working_[2]);
@@ -52,10 +51,10 @@ void TColorEditor::Nudge(int delta) {
 }
 
 void TColorEditor::ApplyHexEntry(std::string_view text) {
-    const std::array<std::string, 6> c = HexEntryCharacters(text);
-    SetChannel(TChannel::Red, HexPairToInt(c[0], c[1]));
-    SetChannel(TChannel::Green, HexPairToInt(c[2], c[3]));
-    SetChannel(TChannel::Blue, HexPairToInt(c[4], c[5]));
+    const Rgb c = RgbOfHexField(text);
+    SetChannel(TChannel::Red, c.red);
+    SetChannel(TChannel::Green, c.green);
+    SetChannel(TChannel::Blue, c.blue);
 }
 
 void TColorEditor::ApplyPickedColor(std::uint32_t color) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
 
+#include "core/hex_entry.h"
 #include "core/hex_to_int.h"
 
 namespace {
@@ -62,11 +64,11 @@ Rgb ClampedRgb(const TStoredColor& c) {
 }
 
 Rgb RgbOfHexField(std::string_view text) {
-    auto digit = [&](std::size_t i) { return i < text.size() ? text.substr(i, 1) : ""; };
+    const std::array<std::string, 6> c = HexEntryCharacters(text);
     auto pair = [&](std::size_t i) {
-        return static_cast<std::uint8_t>(HexPairToInt(digit(i), digit(i + 1)));
+        return static_cast<std::uint8_t>(HexPairToInt(c[i], c[i + 1]));
     };
-    return {pair(1), pair(3), pair(5)};
+    return {pair(0), pair(2), pair(4)};
 }
 
 double SrgbToLinear(std::uint8_t channel) {

@@ -17,7 +17,8 @@ struct Rgb {
 // sliders would make them.
 Rgb ClampedRgb(const TStoredColor& c);
 
-// "#RRGGBB" read with the hex field's rules: a missing or foreign digit reads as 0.
+// "#RRGGBB" (the "#" optional) read as the hex field and the hex dialog read it: a missing or
+// foreign digit reads as 0.
 Rgb RgbOfHexField(std::string_view text);
 
 // Pixels are 0xAARRGGBB, as a 32-bit RGB image stores them.
