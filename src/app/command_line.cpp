@@ -80,11 +80,12 @@ CommandLine Usage(QString error) {
     return {CommandKind::UsageError, {}, std::move(error)};
 }
 
-}  // namespace
-
+// The window opens a file only of a kind it knows: ".tnr", ".bmp" or ".gif", in any case.
 bool IsOpenableFile(const QString& path) {
     return FileKindOf(QFile::encodeName(path).toStdString()) != TFileKind::Other;
 }
+
+}  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;

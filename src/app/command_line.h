@@ -29,6 +29,3 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 
 // What --help prints; needs the application object for the program's name.
 QString CommandLineHelp();
-
-// The window opens a file only of a kind it knows: ".tnr", ".bmp" or ".gif", in any case.
-bool IsOpenableFile(const QString& path);

@@ -1,8 +1,8 @@
 #include "core/page_css.h"
 
-namespace {
+#include "core/number_format.h"
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+namespace {
 
 void AppendRule(std::string& css, std::string_view selector, const std::string& declarations) {
     css += selector;
@@ -29,10 +29,7 @@ std::string EscapeCssString(std::string_view text) {
             // A control character cannot stand in a CSS string: it goes as a hex escape, and
             // the space ends the escape so a following hex digit is not taken into it.
             out += '\\';
-            if (c >= 0x10) {
-                out += kHexDigits[c >> 4];
-            }
-            out += kHexDigits[c & 0xF];
+            out += IntToHex(c, 1);
             out += ' ';
         } else {
             out += ch;
