@@ -4,12 +4,12 @@
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <set>
 
 #include "support/on_screen.h"
+#include "support/paint_spy.h"
 
 namespace {
 
@@ -248,27 +248,12 @@ TEST_F(ShownSlider, PaintsTheGrooveAndThumbInThePalettesCurrentColours) {
     check("disabled", pal, QPalette::Disabled);
 }
 
-// The region each repaint of a widget was asked for.
-class TPaintSpy final : public QObject {
-public:
-    explicit TPaintSpy(QWidget* widget) { widget->installEventFilter(this); }
-    QList<QRect> painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted.append(static_cast<QPaintEvent*>(event)->region().boundingRect());
-        }
-        return false;
-    }
-};
-
 // A value change moves the thumb half a pixel at most: only the columns it left and took are
 // painted, none where it stays, and the slider then looks as a fresh paint of it would.
 TEST_F(ShownSlider, AValueChangeRepaintsOnlyTheColumnsTheThumbCrosses) {
     slider().setValue(128);  // thumb at 70..74
     QApplication::processEvents();
-    TPaintSpy spy(&slider());
+    tintorel_test::TPaintSpy spy(&slider());
     struct Step {
         int value;
         QList<QRect> painted;
@@ -279,23 +264,23 @@ TEST_F(ShownSlider, AValueChangeRepaintsOnlyTheColumnsTheThumbCrosses) {
         {200, {QRect(71, 0, 40, 25)}},  // to 106
     };
     for (const Step& step : steps) {
-        spy.painted.clear();
+        spy.Clear();
         slider().setValue(step.value);
         QApplication::processEvents();
-        EXPECT_EQ(spy.painted, step.painted) << "to " << step.value;
+        EXPECT_EQ(spy.bounds, step.painted) << "to " << step.value;
     }
     host.other.setValue(200);
     EXPECT_TRUE(tintorel_test::OnScreen(slider()) == tintorel_test::OnScreen(host.other));
 }
 
 TEST_F(ShownSlider, DraggingRepaintsTheThumbsColumnsAndEndsLookingAsAFreshPaint) {
-    TPaintSpy spy(&slider());
+    tintorel_test::TPaintSpy spy(&slider());
     press(136);
     QApplication::processEvents();
-    spy.painted.clear();
+    spy.Clear();
     drag(100);  // left edge 134 to 98
     QApplication::processEvents();
-    EXPECT_EQ(spy.painted, QList<QRect>{QRect(98, 0, 41, 25)});
+    EXPECT_EQ(spy.bounds, QList<QRect>{QRect(98, 0, 41, 25)});
     release(100);
     host.other.setValue(slider().value());
     EXPECT_TRUE(tintorel_test::OnScreen(slider()) == tintorel_test::OnScreen(host.other));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPaintEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -10,28 +9,16 @@
 #include <memory>
 
 #include "support/on_screen.h"
+#include "support/paint_spy.h"
 
 namespace {
 
 using tintorel_test::OnScreen;
+using tintorel_test::TPaintSpy;
 
 constexpr const char* kTag =
     "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#000000\"  \n"
     "VLINK=\"#000000\"  ALINK=\"#000000\">";
-
-// The regions the box's text area is asked to paint.
-class TPaintSpy final : public QObject {
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
-    }
-};
 
 // Two boxes of the window's size side by side: one that has shown the first text and then
 // each later one, and a fresh one that shows only the last, painted whole.
@@ -152,14 +139,13 @@ TEST_F(TagBoxTest, ASelectionLeftInTheBoxGoesFromTheScreen) {
 
 TEST_F(TagBoxTest, ASameWidthChangeRepaintsOnlyItsGlyphs) {
     TTagBox* box = Box(QString::fromLatin1(kTag), 0);
-    TPaintSpy spy;
-    box->viewport()->installEventFilter(&spy);
+    TPaintSpy spy(box->viewport());
     // Digits share one width, so nothing after them moves.
     box->ShowText(QString::fromLatin1(kTag).replace("TEXT=\"#000000\"", "TEXT=\"#000010\""));
     QApplication::processEvents();
-    ASSERT_FALSE(spy.painted.isEmpty());
-    EXPECT_LT(spy.painted.boundingRect().width(), box->viewport()->width() / 4);
-    EXPECT_LT(spy.painted.boundingRect().height(), box->fontMetrics().height() * 2);
+    ASSERT_FALSE(spy.all.isEmpty());
+    EXPECT_LT(spy.all.boundingRect().width(), box->viewport()->width() / 4);
+    EXPECT_LT(spy.all.boundingRect().height(), box->fontMetrics().height() * 2);
     delete box;
 }
 
