@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/color_scheme.h"
+#include "image/image_fixtures.h"
 #include "scheme/scheme_file.h"
 #include "support/temp_files.h"
 
@@ -70,11 +71,6 @@ Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& arguments
     outcome.err = ReadWholeFile(err);
     return outcome;
 }
-
-// Two pixels, black then white.
-constexpr unsigned char kBlackWhiteGif[] = {
-    'G', 'I', 'F', '8', '9',  'a', 2, 0, 1, 0, 0x81, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0,   0,
-    0,   0,   0,   0,   0x2C, 0,   0, 0, 0, 2, 0,    1, 0, 0, 2, 2, 0x44, 0x0A, 0,    0x3B};
 
 // White background, black text, the given colour for the three links.
 TColorScheme Scheme(TStoredColor links) {
@@ -136,8 +132,7 @@ TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
 
     // The same colours on a black and white image: the text fails on its black half, the grey
     // links reach 4.5:1 on both halves.
-    const std::string gif = dir.Write(
-        "tile.gif", {reinterpret_cast<const char*>(kBlackWhiteGif), sizeof kBlackWhiteGif});
+    const std::string gif = dir.Write("tile.gif", image_test::BlackWhiteGif());
     const std::string onImage = WriteScheme(dir, "image.tnr", Scheme(kGrey), gif);
     const Outcome failing = RunProgram(dir, {"--check-contrast", onImage});
     EXPECT_EQ(failing.status, 2);
@@ -156,8 +151,7 @@ TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
 
 TEST(ConsoleCommands, ASchemeWithAnImageNamesItInTagAndCss) {
     TempDir dir;
-    const std::string gif = dir.Write(
-        "tile.gif", {reinterpret_cast<const char*>(kBlackWhiteGif), sizeof kBlackWhiteGif});
+    const std::string gif = dir.Write("tile.gif", image_test::BlackWhiteGif());
     const std::string scheme = WriteScheme(dir, "image.tnr", Scheme(kGrey), gif);
 
     const Outcome tag = RunProgram(dir, {"--print-tag", scheme});

@@ -103,4 +103,12 @@ inline std::string TinyGif(const std::string& header = "GIF89a") {
     return g;
 }
 
+// A 2 x 1 GIF, black then white: half of it fails black text, all of it white text.
+inline std::string BlackWhiteGif() {
+    static constexpr unsigned char kBytes[] = {
+        'G', 'I', 'F', '8', '9',  'a', 2, 0, 1, 0, 0x81, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0,   0,
+        0,   0,   0,   0,   0x2C, 0,   0, 0, 0, 2, 0,    1, 0, 0, 2, 2, 0x44, 0x0A, 0,    0x3B};
+    return {reinterpret_cast<const char*>(kBytes), sizeof kBytes};
+}
+
 }  // namespace image_test

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "core/color_vision.h"
+#include "image/image_fixtures.h"
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
 #include "shell/error_box.h"
@@ -32,11 +33,6 @@
 namespace {
 
 using tintorel_test::TempDir;
-
-// Two pixels, black then white: half of it fails black text, all of it white text.
-constexpr unsigned char kBlackWhiteGif[] = {
-    'G', 'I', 'F', '8', '9',  'a', 2, 0, 1, 0, 0x81, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0,   0,
-    0,   0,   0,   0,   0x2C, 0,   0, 0, 0, 2, 0,    1, 0, 0, 2, 2, 0x44, 0x0A, 0,    0x3B};
 
 class ContrastWindowTest : public ::testing::Test {
 protected:
@@ -80,8 +76,7 @@ protected:
                Text(w, "rowVerdict", row);
     }
     std::string UseImage(const TempDir& dir) {
-        const std::string gif = dir.Write(
-            "tile.gif", {reinterpret_cast<const char*>(kBlackWhiteGif), sizeof kBlackWhiteGif});
+        const std::string gif = dir.Write("tile.gif", image_test::BlackWhiteGif());
         EXPECT_TRUE(form->OpenFile(gif));
         return gif;
     }
@@ -113,8 +108,7 @@ TEST_F(ContrastWindowTest, ToolsMenuSitsBetweenOptionsAndHelpAndRunsTheButtonCom
 
 TEST_F(ContrastWindowTest, TheImageItemNamesWhatItWillDo) {
     TempDir dir;
-    const std::string gif = dir.Write(
-        "tile.gif", {reinterpret_cast<const char*>(kBlackWhiteGif), sizeof kBlackWhiteGif});
+    const std::string gif = dir.Write("tile.gif", image_test::BlackWhiteGif());
     TFileDialog::SetRunner([&](const TFileDialog&, QWidget*) {
         return TFileDialog::Answer{true, QString::fromStdString(gif), 1};
     });
