@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "scheme/file_kind.h"
 
@@ -132,6 +133,25 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             QString("'%1' is neither a scheme (.tnr) nor an image (.bmp, .gif).").arg(files[0]));
     }
     return {CommandKind::Window, files[0], {}};
+}
+
+std::string FileArgumentBytes(const QString& file, const std::vector<std::string>& arguments) {
+    if (file.isEmpty()) {
+        return {};
+    }
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (QString::fromLocal8Bit(argument) == file) {
+            return std::string(argument);
+        }
+        // --print-tag=FILE
+        if (const std::size_t equals = argument.find('=');
+            argument.starts_with("--") && equals != std::string_view::npos &&
+            QString::fromLocal8Bit(argument.substr(equals + 1)) == file) {
+            return std::string(argument.substr(equals + 1));
+        }
+    }
+    return QFile::encodeName(file).toStdString();
 }
 
 QString CommandLineHelp() {

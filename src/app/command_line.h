@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 enum class CommandKind {
     Window,         // opens the window, then `file` when one is given
     Help,           // --help
@@ -26,6 +29,10 @@ inline constexpr int kUsageErrorStatus = 2;
 // `arguments` as main receives them, the program first. Qt's own options (-platform, -style,
 // -display, ...) are accepted, with their values, and left for the application object to read.
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The bytes the command line gave for `file`: a name that is not UTF-8 comes out of a QString
+// as another name, and must still open. `arguments` as main receives them.
+std::string FileArgumentBytes(const QString& file, const std::vector<std::string>& arguments);
 
 // What --help prints; needs the application object for the program's name.
 QString CommandLineHelp();

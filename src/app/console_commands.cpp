@@ -1,7 +1,6 @@
 #include "app/console_commands.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 
 #include <optional>
@@ -64,10 +63,11 @@ struct ConsoleWindow {
     TSchemeCommands schemes{editor, image, host};
 };
 
-int RunSchemeCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostream& out,
+                     std::ostream& err) {
     ConsoleWindow window(err);
     try {
-        window.schemes.LoadScheme(QFile::encodeName(line.file).toStdString());
+        window.schemes.LoadScheme(path);
     } catch (const EAbort&) {
         return kLoadFailedStatus;
     } catch (const std::exception& e) {
@@ -99,7 +99,8 @@ int RunSchemeCommand(const CommandLine& line, std::ostream& out, std::ostream& e
 
 }  // namespace
 
-int RunConsoleCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunConsoleCommand(const CommandLine& line, const std::string& path, std::ostream& out,
+                      std::ostream& err) {
     switch (line.kind) {
         case CommandKind::Help:
             out << CommandLineHelp().toStdString();
@@ -115,7 +116,7 @@ int RunConsoleCommand(const CommandLine& line, std::ostream& out, std::ostream& 
         case CommandKind::PrintTag:
         case CommandKind::PrintCss:
         case CommandKind::CheckContrast:
-            return RunSchemeCommand(line, out, err);
+            return RunSchemeCommand(line, path, out, err);
         case CommandKind::Window:
             break;
     }

@@ -4,12 +4,14 @@
 // from it.
 
 #include <ostream>
+#include <string>
 
 #include "app/command_line.h"
 
 inline constexpr int kLoadFailedStatus = 1;
 inline constexpr int kContrastFailsStatus = 2;
 
-// Any kind but Window; returns the exit status. Help and the version need the application
-// object for the program's name and version.
-int RunConsoleCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
+// Any kind but Window; returns the exit status. `path` is the line's file as the system names
+// it. Help and the version need the application object for the program's name and version.
+int RunConsoleCommand(const CommandLine& line, const std::string& path, std::ostream& out,
+                      std::ostream& err);

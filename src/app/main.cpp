@@ -3,12 +3,13 @@
 // in that order; the event loop runs until the main window closes.
 
 #include <QApplication>
-#include <QFile>
 #include <QImageReader>
 #include <QTimer>
 
 #include <csignal>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/console_commands.h"
@@ -22,10 +23,10 @@
 
 namespace {
 
-QStringList ArgumentsOf(int argc, char** argv) {
+QStringList ArgumentsOf(const std::vector<std::string>& raw) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (const std::string& argument : raw) {
+        arguments << QString::fromLocal8Bit(argument);
     }
     return arguments;
 }
@@ -40,11 +41,13 @@ int main(int argc, char** argv) {
     // Bitmaps get the same ceiling as the GIF decoder's first image (Qt 6.4 defaults to 128 MB).
     QImageReader::setAllocationLimit(256);
 
-    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
+    const std::vector<std::string> raw(argv, argv + argc);
+    const CommandLine line = ParseCommandLine(ArgumentsOf(raw));
+    const std::string path = FileArgumentBytes(line.file, raw);
     if (line.kind != CommandKind::Window) {
         // Bitmaps and GIF files decode without a platform, so no display is needed.
         QCoreApplication app(argc, argv);
-        return RunConsoleCommand(line, std::cout, std::cerr);
+        return RunConsoleCommand(line, path, std::cout, std::cerr);
     }
 
     QApplication app(argc, argv);
@@ -62,8 +65,7 @@ int main(int argc, char** argv) {
     TerminationSignals quitSignals({SIGTERM, SIGHUP, SIGINT}, [&Form1](int) { Form1.close(); });
 
     Form1.show();
-    if (!line.file.isEmpty()) {
-        const std::string path = QFile::encodeName(line.file).toStdString();
+    if (!path.empty()) {
         // Once the window is up, so that a failure's box has it as its owner.
         QTimer::singleShot(0, &Form1,
                            [&Form1, path] { GuardHandler([&] { Form1.OpenFile(path); }); });

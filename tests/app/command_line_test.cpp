@@ -99,3 +99,28 @@ TEST(CommandLine, ArgumentListsReadAsOneCommandOrAUsageError) {
 }
 
 }  // namespace
+
+TEST(CommandLine, AFileKeepsTheBytesItWasGivenIn) {
+    // Not UTF-8: the QString holds a replacement character, the bytes still name the file.
+    struct BytesCase {
+        std::vector<std::string> arguments;  // after the program's name
+        std::string bytes;
+    };
+    const BytesCase cases[] = {
+        {{"--print-tag", "a\xFF.tnr"}, "a\xFF.tnr"},
+        {{"--print-css=b\xFE\xFD.tnr"}, "b\xFE\xFD.tnr"},
+        {{"-style", "fusion", "c\xC3.gif"}, "c\xC3.gif"},
+        {{"plain.tnr"}, "plain.tnr"},
+        {{}, ""},
+    };
+    for (const BytesCase& c : cases) {
+        std::vector<std::string> raw{"tintorel"};
+        raw.insert(raw.end(), c.arguments.begin(), c.arguments.end());
+        QStringList arguments;
+        for (const std::string& a : raw) {
+            arguments << QString::fromLocal8Bit(a);
+        }
+        const CommandLine line = ParseCommandLine(arguments);
+        EXPECT_EQ(FileArgumentBytes(line.file, raw), c.bytes) << c.bytes;
+    }
+}

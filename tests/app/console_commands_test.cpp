@@ -89,6 +89,14 @@ std::string WriteScheme(const TempDir& dir, const char* name, const TColorScheme
 constexpr TStoredColor kBlack{0, 0, 0};
 constexpr TStoredColor kGrey{0x76, 0x76, 0x76};  // 4.54:1 on white, 4.62:1 on black
 
+TEST(ConsoleCommands, ASchemeWhoseNameIsNotUtf8IsRead) {
+    TempDir dir;
+    const std::string scheme = WriteScheme(dir, "latin1-\xE9t\xE9.tnr", Scheme(kBlack));
+    const Outcome tag = RunProgram(dir, {"--print-tag", scheme});
+    EXPECT_EQ(tag.status, 0) << tag.err;
+    EXPECT_EQ(tag.out.rfind("<BODY BGCOLOR=\"#FFFFFF\"", 0), 0u) << tag.out;
+}
+
 TEST(ConsoleCommands, TheStartSchemePrintsItsTagCssAndFailingLinkRows) {
     TempDir dir;
     const std::string start = WriteScheme(dir, "start.tnr", Scheme(kBlack));
