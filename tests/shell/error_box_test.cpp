@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "support/box_recorder.h"
 
 namespace {
 
@@ -34,12 +35,8 @@ TEST(ErrorBox, PeriodIsAddedAfterCharactersThatSortAfterIt) {
 
 class GuardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QCoreApplication::setApplicationName("Tintorel");
-        SetMessageBoxHook([this](const MessageBoxRecord& r) { shown.push_back(r); });
-    }
-    void TearDown() override { SetMessageBoxHook({}); }
-    std::vector<MessageBoxRecord> shown;
+    tintorel_test::TBoxRecorder recorder;
+    std::vector<MessageBoxRecord>& shown = recorder.shown;
 };
 
 TEST_F(GuardTest, ShowsTheFailureWithTheTitleAndErrorIconAndStopsTheHandler) {

@@ -23,6 +23,7 @@
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
 #include "shell/error_box.h"
+#include "support/box_recorder.h"
 #include "support/temp_files.h"
 #include "ui/color_picker.h"
 #include "ui/enter_rgb_dialog.h"
@@ -37,15 +38,12 @@ using tintorel_test::TempDir;
 class ContrastWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QCoreApplication::setApplicationName("Tintorel");
-        SetMessageBoxHook([this](const MessageBoxRecord& r) { boxes.push_back(r); });
         form = std::make_unique<TForm1>();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
     void TearDown() override {
         form.reset();
-        SetMessageBoxHook({});
         TFileDialog::SetRunner({});
         TColorDialog::SetRunner({});
     }
@@ -81,7 +79,8 @@ protected:
         return gif;
     }
 
-    std::vector<MessageBoxRecord> boxes;
+    tintorel_test::TBoxRecorder recorder;
+    std::vector<MessageBoxRecord>& boxes = recorder.shown;
     std::unique_ptr<TForm1> form;
 };
 

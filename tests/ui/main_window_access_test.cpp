@@ -18,6 +18,7 @@
 #include "platform/channel_slider.h"
 #include "platform/flat_button.h"
 #include "shell/error_box.h"
+#include "support/box_recorder.h"
 #include "support/temp_files.h"
 
 namespace {
@@ -27,16 +28,6 @@ using tintorel_test::TempDir;
 // Background 10, 20, 30; text 40, 50, 60; the links black; no image.
 constexpr const char* kScheme =
     "10\r\n40\r\n0\r\n0\r\n0\r\n20\r\n50\r\n0\r\n0\r\n0\r\n30\r\n60\r\n0\r\n0\r\n0\r\nfalse\r\n";
-
-// Records the boxes instead of showing them, for as long as it lives.
-struct BoxRecorder {
-    BoxRecorder() {
-        QCoreApplication::setApplicationName("Tintorel");
-        SetMessageBoxHook([this](const MessageBoxRecord& r) { shown.push_back(r); });
-    }
-    ~BoxRecorder() { SetMessageBoxHook({}); }
-    std::vector<MessageBoxRecord> shown;
-};
 
 class MainWindowAccessTest : public ::testing::Test {
 protected:
@@ -82,7 +73,7 @@ protected:
         return true;
     }
 
-    BoxRecorder recorder;  // outlives the window, which may report at its end
+    tintorel_test::TBoxRecorder recorder;  // outlives the window, which may report at its end
     std::vector<MessageBoxRecord>& boxes = recorder.shown;
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>();
 };

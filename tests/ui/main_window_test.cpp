@@ -23,6 +23,7 @@
 #include "platform/flat_button.h"
 #include "platform/shape.h"
 #include "shell/error_box.h"
+#include "support/box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_files.h"
 #include "ui/enter_rgb_dialog.h"
@@ -33,15 +34,12 @@ namespace {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QCoreApplication::setApplicationName("Tintorel");
-        SetMessageBoxHook([this](const MessageBoxRecord& r) { boxes.push_back(r); });
         form = std::make_unique<TForm1>();
         refreshes = std::make_unique<QSignalSpy>(form.get(), &TForm1::colorsRefreshed);
     }
     void TearDown() override {
         refreshes.reset();
         form.reset();
-        SetMessageBoxHook({});
     }
 
     template <typename W = QWidget>
@@ -77,7 +75,8 @@ protected:
     QString Tag() const { return TagBox()->toPlainText(); }
     std::string Hint() const { return Label("Label13")->text().toStdString(); }
 
-    std::vector<MessageBoxRecord> boxes;
+    tintorel_test::TBoxRecorder recorder;
+    std::vector<MessageBoxRecord>& boxes = recorder.shown;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<QSignalSpy> refreshes;
 };
