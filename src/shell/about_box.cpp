@@ -6,19 +6,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/dialog_font.h"
 #include "platform/window_frame.h"
 #include "shell/version.h"
-
-namespace {
-
-QFont BoxFont() {
-    QFont font("MS Sans Serif");
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-}  // namespace
 
 TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -27,7 +17,7 @@ TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     setWindowTitle("About");
     setFixedSize(233, 171);
     setModal(false);
-    setFont(BoxFont());
+    setFont(DialogFont());
 
     Panel1 = new QFrame(this);
     Panel1->setGeometry(8, 8, 217, 121);

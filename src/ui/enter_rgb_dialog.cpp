@@ -5,19 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/dialog_font.h"
 #include "platform/window_frame.h"
 
 namespace {
 
 constexpr QPoint kFirstPosition{370, 190};
 constexpr QSize kClientSize{151, 85};
-
-QFont DialogFont() {
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
 
 // Outside a QDialog a push button is neither default nor auto-default; this keeps it so if the
 // window ever moves into one, since Enter must not press "Accept".

@@ -30,6 +30,7 @@
 
 #include "core/page_css.h"
 #include "platform/channel_slider.h"
+#include "platform/dialog_font.h"
 #include "platform/flat_button.h"
 #include "platform/form_placement.h"
 #include "platform/panel_cache_style.h"
@@ -89,11 +90,8 @@ constexpr std::array<TChannel, 3> kChannels = {TChannel::Red, TChannel::Green, T
 // The window's texts (captions, numbers, hex pairs, the tag) are plain Latin: without OpenType
 // shaping, which scripts that need it still get, a changed line is laid out in half the time.
 QFont WindowFont(bool bold = false, int pixelSize = 11) {
-    QFont font("MS Sans Serif");
-    font.setStyleHint(QFont::SansSerif);
+    QFont font = DialogFont(pixelSize, bold);
     font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
     return font;
 }
 
