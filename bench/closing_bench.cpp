@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/atomic_file.h"
+#include "files/atomic_file.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {

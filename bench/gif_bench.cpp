@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gif_file.h"
+#include "gif/gif_file.h"
 #include "recording_reporter.h"
 #include "support/giflib_memory.h"
 

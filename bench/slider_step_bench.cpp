@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "platform/channel_slider.h"
+#include "widgets/channel_slider.h"
 #include "recording_reporter.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <span>
 
-#include "platform/gif_file.h"
+#include "gif/gif_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -14,7 +14,7 @@
 #include "core/errors.h"
 #include "image/bitmap_reader.h"
 #include "image/image_type.h"
-#include "platform/gif_file.h"
+#include "gif/gif_file.h"
 
 namespace {
 

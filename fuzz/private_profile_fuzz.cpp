@@ -13,7 +13,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "platform/private_profile.h"
+#include "profile/private_profile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ for exe in "$build"/bench/*_bench; do
     echo "== $(basename "$exe")"
     if [[ "$exe" == *_x11_bench ]]; then
         code=0
-        "$here/tests/platform/run_with_window_manager.sh" "$exe" || code=$?
+        "$here/tests/support/run_with_window_manager.sh" "$exe" || code=$?
         [[ $code -eq 0 || $code -eq 77 ]] || status=1
     else
         QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$exe" --benchmark_color=false || status=1

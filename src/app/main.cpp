@@ -13,7 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/console_commands.h"
-#include "platform/termination_signals.h"
+#include "desktop/termination_signals.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"
 #include "shell/version.h"

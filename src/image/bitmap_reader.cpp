@@ -17,8 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/file_contents.h"
-#include "platform/gif_file.h"
+#include "files/file_contents.h"
+#include "gif/gif_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "core/errors.h"
-#include "platform/file_contents.h"
+#include "files/file_contents.h"
 
 namespace {
 

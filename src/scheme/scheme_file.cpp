@@ -11,8 +11,8 @@
 
 #include "core/errors.h"
 #include "core/number_format.h"
-#include "platform/atomic_file.h"
-#include "platform/file_contents.h"
+#include "files/atomic_file.h"
+#include "files/file_contents.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "platform/dialog_font.h"
-#include "platform/window_frame.h"
+#include "widgets/dialog_font.h"
+#include "desktop/window_frame.h"
 #include "shell/version.h"
 
 TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)

@@ -15,7 +15,7 @@
 #include "core/contrast.h"
 #include "image/background_image.h"
 #include "image/image_pixels.h"
-#include "platform/window_frame.h"
+#include "desktop/window_frame.h"
 #include "ui/preview_area.h"
 
 // Children by object name: rowName1..7, rowMeasure1..7, rowVerdict1..7 (the rows in their

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "platform/channel_slider.h"
+#include "widgets/channel_slider.h"
 
 THintLine::THintLine(QLabel* line, QWidget* surface)
     : QObject(line), line_(line), surface_(surface) {

@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "core/page_css.h"
-#include "platform/channel_slider.h"
-#include "platform/dialog_font.h"
-#include "platform/flat_button.h"
-#include "platform/form_placement.h"
-#include "platform/panel_cache_style.h"
-#include "platform/window_frame.h"
+#include "widgets/channel_slider.h"
+#include "widgets/dialog_font.h"
+#include "widgets/flat_button.h"
+#include "placement/form_placement.h"
+#include "widgets/panel_cache_style.h"
+#include "desktop/window_frame.h"
 #include "scheme/file_kind.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "core/color_scheme.h"
-#include "platform/shape.h"
-#include "platform/wallpaper_panel.h"
+#include "widgets/shape.h"
+#include "widgets/wallpaper_panel.h"
 
 // The family for the preview's texts: "Charter BT" if installed, else "Bitstream Charter",
 // else empty, which stands for the system's serif face. Foundry suffixes (" [..]") are ignored.

@@ -14,7 +14,7 @@
 
 #include "core/errors.h"
 #include "image/image_fixtures.h"
-#include "platform/gif_file.h"
+#include "gif/gif_file.h"
 #include "support/temp_files.h"
 
 namespace {

@@ -18,18 +18,31 @@ expect() {  # expected status, file, line
     fi
 }
 
-expect 1 core/a.cpp '#include <QString>'
-expect 1 core/a.cpp '#include "platform/atomic_file.h"'
-expect 1 core/a.h '  #  include "ui/main_window.h"'
-expect 1 platform/a.cpp '#include "core/errors.h"'
-expect 1 scheme/a.cpp '#include "shell/error_box.h"'
-expect 1 image/a.cpp '#include "ui/preview_area.h"'
-expect 1 ui/a.cpp '#include "app/anything.h"'
-expect 0 core/a.cpp '#include <string>'
-expect 0 core/a.cpp '#include <queue>'
-expect 1 core/a.cpp '#include <qglobal.h>'
-expect 0 core/a.cpp '#include "core/errors.h"'
-expect 0 platform/a.cpp '#include <QWidget>'
-expect 0 image/a.cpp '#include "core/errors.h"'
-expect 0 ui/a.cpp '#include "shell/error_box.h"'
+while IFS='|' read -r want file line; do
+    expect "$want" "$file" "$line"
+done <<'CASES'
+1|core/a.cpp|#include <QString>
+1|core/a.cpp|#include "files/atomic_file.h"
+1|core/a.h|  #  include "ui/main_window.h"
+1|core/a.cpp|#include <qglobal.h>
+0|core/a.cpp|#include <string>
+0|core/a.cpp|#include <queue>
+0|core/a.cpp|#include "core/errors.h"
+1|files/a.cpp|#include "core/errors.h"
+1|files/a.cpp|#include <QFile>
+1|gif/a.cpp|#include "widgets/shape.h"
+0|gif/a.cpp|#include "files/mapped_file.h"
+1|profile/a.cpp|#include "shell/settings_path.h"
+1|widgets/a.cpp|#include "scheme/scheme_file.h"
+0|widgets/a.cpp|#include <QWidget>
+1|desktop/a.cpp|#include "ui/main_window.h"
+0|placement/a.cpp|#include "profile/private_profile.h"
+1|placement/a.cpp|#include "core/errors.h"
+1|scheme/a.cpp|#include "shell/error_box.h"
+1|image/a.cpp|#include "ui/preview_area.h"
+0|image/a.cpp|#include "core/errors.h"
+1|ui/a.cpp|#include "app/anything.h"
+0|ui/a.cpp|#include "shell/error_box.h"
+1|newfolder/a.cpp|#include <string>
+CASES
 echo "the layering check catches every forbidden include it was shown"

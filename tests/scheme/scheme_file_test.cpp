@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "platform/atomic_file.h"
+#include "files/atomic_file.h"
 #include "support/expect_failure.h"
 #include "support/temp_files.h"
 

@@ -26,5 +26,5 @@ done
 [ -n "$python" ] || skip "python3-pyatspi is not installed"
 [ -f /usr/share/dbus-1/services/org.a11y.Bus.service ] || skip "at-spi2-core is not installed"
 
-exec "$here/../platform/run_with_window_manager.sh" \
+exec "$here/../support/run_with_window_manager.sh" \
     dbus-run-session -- "$python" "$here/accessible_tree_test.py" "$program"

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "platform/flat_button.h"
+#include "widgets/flat_button.h"
 
 namespace {
 

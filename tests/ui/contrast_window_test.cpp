@@ -20,8 +20,8 @@
 
 #include "core/color_vision.h"
 #include "image/image_fixtures.h"
-#include "platform/channel_slider.h"
-#include "platform/flat_button.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/temp_files.h"

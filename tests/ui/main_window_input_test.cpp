@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/channel_slider.h"
+#include "widgets/channel_slider.h"
 #include "support/scoped_env.h"
 #include "support/temp_files.h"
 #include "ui/main_window.h"

@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/channel_slider.h"
-#include "platform/flat_button.h"
-#include "platform/shape.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
+#include "widgets/shape.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/scoped_env.h"

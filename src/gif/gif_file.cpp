@@ -1,0 +1,458 @@
+#include "gif/gif_file.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "gif/gif_lzw.h"
+#include "files/mapped_file.h"
+
+namespace {
+
+constexpr std::string_view kVersions[] = {"87a", "89a", "87A", "89A"};
+constexpr std::uint8_t kKnownExtensions[] = {0x01, 0xF9, 0xFE, 0xFF};
+
+constexpr std::uint8_t kExtensionIntroducer = 0x21;
+constexpr std::uint8_t kImageSeparator = 0x2C;
+constexpr std::uint8_t kTrailer = 0x3B;
+
+constexpr std::uint8_t kTableFlag = 0x80;
+constexpr std::uint8_t kInterlaceFlag = 0x40;
+constexpr std::uint8_t kTableSizeBits = 0x07;
+
+struct TInterlacePass {
+    int first_row;
+    int step;
+};
+constexpr TInterlacePass kInterlacePasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+
+// Indexes reach 511 at the largest minimum code size; those beyond the table show the missing
+// colour.
+using TPalette = std::array<std::uint32_t, 512>;
+
+[[noreturn]] void ThrowNoImageData() {
+    throw EGifRangeError("List index out of bounds (0)");
+}
+
+// A forward reader over the file's bytes; every read says whether the data held enough.
+class TByteCursor {
+public:
+    explicit TByteCursor(std::span<const std::uint8_t> data) : data_(data) {}
+
+    std::size_t Remaining() const { return data_.size() - pos_; }
+    std::size_t Position() const { return pos_; }
+    std::span<const std::uint8_t> Slice(std::size_t from, std::size_t to) const {
+        return data_.subspan(from, to - from);
+    }
+
+    bool Byte(std::uint8_t& value) {
+        if (pos_ == data_.size()) {
+            return false;
+        }
+        value = data_[pos_++];
+        return true;
+    }
+
+    bool Word(int& value) {
+        if (Remaining() < 2) {
+            pos_ = data_.size();
+            return false;
+        }
+        value = data_[pos_] | (data_[pos_ + 1] << 8);
+        pos_ += 2;
+        return true;
+    }
+
+    // Up to `count` bytes; fewer where the data ends.
+    std::span<const std::uint8_t> Take(std::size_t count) {
+        count = std::min(count, Remaining());
+        auto taken = data_.subspan(pos_, count);
+        pos_ += count;
+        return taken;
+    }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::size_t pos_ = 0;
+};
+
+struct TImageDescriptor {
+    int width = 0;
+    int height = 0;
+    std::uint8_t flags = 0;
+};
+
+// The first three bytes were the type check's business; only the version is ours.
+void CheckHeader(TByteCursor& in) {
+    in.Take(3);
+    auto version = in.Take(3);
+    std::string_view text(reinterpret_cast<const char*>(version.data()), version.size());
+    if (std::find(std::begin(kVersions), std::end(kVersions), text) == std::end(kVersions)) {
+        throw EGifException("Gif Version must be 87a or 89a");
+    }
+}
+
+// Returns the screen's flags byte; false where the descriptor is cut short.
+bool ReadScreenDescriptor(TByteCursor& in, std::uint8_t& flags) {
+    int width;
+    int height;
+    std::uint8_t background;
+    std::uint8_t aspect;
+    return in.Word(width) && in.Word(height) && in.Byte(flags) && in.Byte(background) &&
+           in.Byte(aspect);
+}
+
+std::size_t TableEntries(std::uint8_t flags) {
+    return std::size_t{2} << (flags & kTableSizeBits);
+}
+
+// Indexes beyond the table (or with no table at all) show the missing colour.
+bool ReadColorTable(TByteCursor& in, std::uint8_t flags, TPalette& palette) {
+    palette.fill(TGifFile::kMissingColor);
+    if (!(flags & kTableFlag)) {
+        return true;
+    }
+    const std::size_t entries = TableEntries(flags);
+    auto bytes = in.Take(entries * 3);
+    if (bytes.size() < entries * 3) {
+        return false;
+    }
+    for (std::size_t i = 0; i < entries; ++i) {
+        palette[i] = 0xFF000000u | std::uint32_t{bytes[3 * i]} << 16 |
+                     std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    }
+    return true;
+}
+
+bool SkipColorTable(TByteCursor& in, std::uint8_t flags) {
+    if (!(flags & kTableFlag)) {
+        return true;
+    }
+    const std::size_t size = TableEntries(flags) * 3;
+    return in.Take(size).size() == size;
+}
+
+// Sub-blocks run to the zero-length terminator or to the end of the data. Returns where they
+// lie; false when there is not a single one.
+bool ReadSubBlocks(TByteCursor& in, gif_lzw::TImageData* data) {
+    const std::size_t start = in.Position();
+    std::size_t end = start;
+    std::uint8_t length;
+    while (in.Byte(length) && length != 0) {
+        in.Take(length);
+        end = in.Position();
+    }
+    if (data) {
+        data->Blocks = in.Slice(start, end);
+    }
+    return end != start;
+}
+
+void SkipExtension(TByteCursor& in) {
+    std::uint8_t label;
+    if (!in.Byte(label)) {
+        return;
+    }
+    if (std::find(std::begin(kKnownExtensions), std::end(kKnownExtensions), label) ==
+        std::end(kKnownExtensions)) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        throw EGifException(std::string("Unrecognized extension block.\r\nCode = $") +
+                            kHex[label >> 4] + kHex[label & 0x0F]);
+    }
+    ReadSubBlocks(in, nullptr);
+}
+
+bool ReadImageDescriptor(TByteCursor& in, TImageDescriptor& image) {
+    int left;
+    int top;
+    return in.Word(left) && in.Word(top) && in.Word(image.width) && in.Word(image.height) &&
+           in.Byte(image.flags);
+}
+
+// A complete row more than the image has is the failure; a part of one is ignored. A zero-width
+// image has no rows to overrun.
+std::uint64_t PixelLimit(const TImageDescriptor& image) {
+    if (image.width == 0) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    const std::uint64_t width = static_cast<std::uint64_t>(image.width);
+    return (static_cast<std::uint64_t>(image.height) + 1) * width - 1;
+}
+
+void CheckOutcome(const gif_lzw::TOutcome& outcome) {
+    if (outcome.Stop == gif_lzw::TStop::TooManyPixels) {
+        throw EGifRangeError("Dynamic array index out of bounds");
+    }
+}
+
+void CheckShowable(const TImageDescriptor& image) {
+    const std::uint64_t bytes = std::uint64_t{4} * static_cast<std::uint64_t>(image.width) *
+                                static_cast<std::uint64_t>(image.height);
+    if (bytes > TGifFile::kMaxBitmapBytes) {
+        throw EGifException("GIF image too large to show (" + std::to_string(image.width) + " x " +
+                            std::to_string(image.height) + " pixels, more than 256 MiB)");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Everything one load builds; it replaces the decoder's contents only when the load succeeds.
+struct TLoad {
+    TPalette global_palette;
+    TGifBitmap first;
+    int image_count = 0;
+};
+
+// The LZW output overshoots by up to this many bytes past the last index.
+constexpr std::size_t kSlackBytes = gif_lzw::kOutputSlack * sizeof(std::uint16_t);
+constexpr std::size_t kSlackPixels = kSlackBytes / sizeof(std::uint32_t);
+
+// The indexes are decoded into the end of the bitmap's own buffer, then turned into pixels from
+// the front: pixel i never lands on an index the walk has still to read, so no second
+// image-sized buffer is needed. Indexes are read through memcpy since the buffer's pixels and
+// 16-bit indexes share memory.
+template <class TIndex>
+TIndex* IndexArea(TGifBitmap& bitmap) {
+    auto* bytes = reinterpret_cast<unsigned char*>(bitmap.Data.get());
+    return reinterpret_cast<TIndex*>(bytes + (sizeof(std::uint32_t) - sizeof(TIndex)) *
+                                                 bitmap.PixelCount());
+}
+
+template <class TIndex>
+std::uint32_t ColorOf(const TIndex* indexes, std::size_t i, const TPalette& palette) {
+    TIndex index;
+    std::memcpy(&index, indexes + i, sizeof index);
+    return palette[index];
+}
+
+// Table lookups one index at a time beat vector code here: GCC's straight-line vectoriser
+// packs the looked-up pixels into vector registers for wider stores, which costs more
+// instructions than it saves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define NO_SLP_VECTORIZE __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define NO_SLP_VECTORIZE
+#endif
+
+template <class TIndex>
+NO_SLP_VECTORIZE void IndexesToPixels(const TIndex* indexes, const TPalette& palette,
+                                      std::size_t count, std::uint32_t* pixels) {
+    std::size_t i = 0;
+    if constexpr (sizeof(TIndex) == 1 && std::endian::native == std::endian::little) {
+        // Eight indexes per load; the table lookups are what remains. All eight are read
+        // before the first pixel is written over them.
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, indexes + i, sizeof word);
+#pragma GCC unroll 8
+            for (unsigned k = 0; k < 8; ++k) {
+                pixels[i + k] = palette[(word >> (8 * k)) & 0xFF];
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        pixels[i] = ColorOf(indexes, i, palette);
+    }
+}
+
+#undef NO_SLP_VECTORIZE
+
+// Where natural row `row` comes among the rows as the passes send them.
+int SentRowOf(int row, int height) {
+    int sent = 0;
+    for (const auto& pass : kInterlacePasses) {
+        if (row % pass.step == pass.first_row) {
+            return sent + (row - pass.first_row) / pass.step;
+        }
+        sent += (height - pass.first_row + pass.step - 1) / pass.step;
+    }
+    return sent;  // not reached: the passes cover every row
+}
+
+// Puts rows sent in the interlaced order into their natural order, in place: each cycle of the
+// permutation is walked with one row set aside.
+template <class TIndex>
+void DeinterlaceRows(TIndex* indexes, int width, int height) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(TIndex);
+    std::vector<unsigned char> held(row_bytes);
+    std::vector<bool> placed(static_cast<std::size_t>(height));
+    auto* rows = reinterpret_cast<unsigned char*>(indexes);
+    const auto at = [&](int row) { return rows + static_cast<std::size_t>(row) * row_bytes; };
+    for (int start = 0; start < height; ++start) {
+        if (placed[static_cast<std::size_t>(start)]) {
+            continue;
+        }
+        std::memcpy(held.data(), at(start), row_bytes);
+        int row = start;
+        for (;;) {
+            placed[static_cast<std::size_t>(row)] = true;
+            const int from = SentRowOf(row, height);
+            if (from == start) {
+                std::memcpy(at(row), held.data(), row_bytes);
+                break;
+            }
+            std::memcpy(at(row), at(from), row_bytes);
+            row = from;
+        }
+    }
+}
+
+// Rows are taken in the order they were sent and put in their natural places; whatever the
+// data did not reach shows the missing colour.
+template <class TIndex>
+void MakePixels(TGifBitmap& bitmap, bool interlaced, std::uint64_t decoded,
+                const TPalette& palette) {
+    const std::size_t width = static_cast<std::size_t>(bitmap.Width);
+    const TIndex* indexes = IndexArea<TIndex>(bitmap);
+    if (interlaced && width > 0) {
+        DeinterlaceRows(IndexArea<TIndex>(bitmap), bitmap.Width, bitmap.Height);
+    }
+    std::uint32_t* pixels = bitmap.Data.get();
+    for (int row = 0; row < bitmap.Height; ++row) {
+        const std::uint64_t sent =
+            static_cast<std::uint64_t>(interlaced ? SentRowOf(row, bitmap.Height) : row) * width;
+        const std::size_t have = static_cast<std::size_t>(
+            std::min<std::uint64_t>(decoded - std::min(decoded, sent), width));
+        const std::size_t first = static_cast<std::size_t>(row) * width;
+        IndexesToPixels(indexes + first, palette, have, pixels + first);
+        std::fill(pixels + first + have, pixels + first + width, TGifFile::kMissingColor);
+    }
+}
+
+template <class TIndex>
+void DecodeFirstImage(const gif_lzw::TImageData& data, int min_code_size,
+                      const TImageDescriptor& image, const TPalette& palette, TGifBitmap& bitmap) {
+    const std::size_t count = bitmap.PixelCount();
+    const auto outcome = gif_lzw::DecodeIndexes(data, min_code_size, IndexArea<TIndex>(bitmap),
+                                                count, PixelLimit(image));
+    CheckOutcome(outcome);
+    MakePixels<TIndex>(bitmap, (image.flags & kInterlaceFlag) != 0,
+                       std::min<std::uint64_t>(outcome.Pixels, count), palette);
+}
+
+void LoadImage(TByteCursor& in, TLoad& load) {
+    const bool first = load.image_count == 0;
+    ++load.image_count;
+    TImageDescriptor image;
+    if (!ReadImageDescriptor(in, image)) {
+        ThrowNoImageData();
+    }
+    TPalette local_palette;
+    const TPalette* palette = &load.global_palette;
+    if (first) {
+        CheckShowable(image);
+    }
+    if (image.flags & kTableFlag) {
+        const bool complete = first ? ReadColorTable(in, image.flags, local_palette)
+                                    : SkipColorTable(in, image.flags);
+        if (!complete) {
+            ThrowNoImageData();
+        }
+        palette = &local_palette;
+    }
+    std::uint8_t min_code_size;
+    if (!in.Byte(min_code_size)) {
+        ThrowNoImageData();
+    }
+    gif_lzw::CheckMinCodeSize(min_code_size);
+    gif_lzw::TImageData data;
+    if (!ReadSubBlocks(in, &data)) {
+        ThrowNoImageData();
+    }
+
+    if (!first) {
+        CheckOutcome(gif_lzw::CountPixels(data, min_code_size, PixelLimit(image)));
+        return;
+    }
+    TGifBitmap& bitmap = load.first;
+    bitmap.Width = image.width;
+    bitmap.Height = image.height;
+    // Not zero-filled: every pixel is written below, decoded or missing.
+    bitmap.Data =
+        std::make_unique_for_overwrite<std::uint32_t[]>(bitmap.PixelCount() + kSlackPixels);
+    if (min_code_size <= 8) {
+        DecodeFirstImage<std::uint8_t>(data, min_code_size, image, *palette, bitmap);
+    } else {
+        DecodeFirstImage<std::uint16_t>(data, min_code_size, image, *palette, bitmap);
+    }
+}
+
+// Blocks run to the trailer, the end of the data, or a byte that begins no known block.
+void ReadBlocks(TByteCursor& in, TLoad& load) {
+    std::uint8_t introducer;
+    while (in.Byte(introducer) && introducer != kTrailer) {
+        if (introducer == kExtensionIntroducer) {
+            SkipExtension(in);
+        } else if (introducer == kImageSeparator) {
+            LoadImage(in, load);
+        } else {
+            break;  // nothing to read on from
+        }
+    }
+}
+
+}  // namespace
+
+TGifFile::TGifFile() = default;
+TGifFile::~TGifFile() = default;
+TGifFile::TGifFile(TGifFile&&) noexcept = default;
+TGifFile& TGifFile::operator=(TGifFile&&) noexcept = default;
+
+EGifOpenError::EGifOpenError(const std::string& path)
+    : std::runtime_error("Cannot open file " + path) {}
+
+void TGifFile::LoadFromFile(const std::string& path) {
+    const MappedFile file(path);
+    if (file.Error() != 0) {
+        throw EGifOpenError(path);
+    }
+    LoadFromMemory(file.Bytes());
+}
+
+void TGifFile::LoadFromMemory(std::span<const std::uint8_t> data) {
+    TLoad load;
+    TByteCursor in(data);
+    CheckHeader(in);
+    std::uint8_t screen_flags;
+    if (ReadScreenDescriptor(in, screen_flags) &&
+        ReadColorTable(in, screen_flags, load.global_palette)) {
+        ReadBlocks(in, load);
+    }
+    if (load.image_count == 0) {
+        ThrowNoImageData();
+    }
+    first_ = std::move(load.first);
+    loaded_ = true;
+    image_count_ = load.image_count;
+}
+
+TGifBitmap TGifFile::GetBitmap() const {
+    if (!loaded_) {
+        ThrowNoImageData();
+    }
+    TGifBitmap copy;
+    copy.Width = first_.Width;
+    copy.Height = first_.Height;
+    copy.Data = std::make_unique_for_overwrite<std::uint32_t[]>(first_.PixelCount());
+    std::copy_n(first_.Data.get(), first_.PixelCount(), copy.Data.get());
+    return copy;
+}
+
+TGifBitmap TGifFile::TakeBitmap() {
+    if (!loaded_) {
+        ThrowNoImageData();
+    }
+    loaded_ = false;
+    image_count_ = 0;
+    return std::move(first_);
+}
+
+int TGifFile::ImageCount() const {
+    return image_count_;
+}
