@@ -29,12 +29,8 @@
 #include <vector>
 
 #include "core/page_css.h"
-#include "widgets/channel_slider.h"
-#include "widgets/dialog_font.h"
-#include "widgets/flat_button.h"
-#include "placement/form_placement.h"
-#include "widgets/panel_cache_style.h"
 #include "desktop/window_frame.h"
+#include "placement/form_placement.h"
 #include "scheme/file_kind.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"
@@ -47,6 +43,12 @@
 #include "ui/preview_area.h"
 #include "ui/selection_keeping_edit.h"
 #include "ui/tag_box.h"
+#include "widgets/accessible_batch.h"
+#include "widgets/accessible_role.h"
+#include "widgets/channel_slider.h"
+#include "widgets/dialog_font.h"
+#include "widgets/flat_button.h"
+#include "widgets/panel_cache_style.h"
 
 // The controls: each member is named for its role, its object name is the control's name in
 // the window's layout.
@@ -140,9 +142,6 @@ struct AccessibleName {
     const char* name;
 };
 constexpr AccessibleName kAccessibleNames[] = {
-    {"red_slider", "Red"},
-    {"green_slider", "Green"},
-    {"blue_slider", "Blue"},
     {"RxSpeedButton1", "Lighter"},
     {"RxSpeedButton2", "Darker"},
     {"SpeedButton2", "Save Colors As"},
@@ -162,6 +161,11 @@ constexpr AccessibleName kReadoutDescriptions[] = {
     {"Label4", "Red hex"},   {"Label5", "Green hex"},   {"Label6", "Blue hex"},
     {"Label13", "Hint"},
 };
+
+// The sliders are named for the target they edit: "Background red", "Text green".
+constexpr std::array<const char*, 5> kTargetNames = {"Background", "Text", "New link",
+                                                     "Visited link", "Active link"};
+constexpr std::array<const char*, 3> kChannelNames = {"red", "green", "blue"};
 
 constexpr const char* kChooseImageHint = "Click here to choose a background image";
 constexpr const char* kRemoveImageHint = "Click here to remove background image";
@@ -375,6 +379,7 @@ void TForm1::BuildControls() {
         b->setFrameShape(w > h ? QFrame::HLine : QFrame::VLine);
         b->setFrameShadow(QFrame::Sunken);
         b->setGeometry(x, y, w, h);
+        SetDecorative(b);
         return b;
     };
     auto slider = [this](const char* name, int y) {
@@ -535,6 +540,7 @@ void TForm1::NameControls() {
     for (const AccessibleName& entry : kReadoutDescriptions) {
         surface_->findChild<QWidget*>(entry.control)->setAccessibleDescription(entry.name);
     }
+    NameSliders(editor_.CurrentTarget());
     ShowImageState();
 }
 
@@ -581,8 +587,23 @@ TRxSlider* TForm1::SliderOf(TChannel channel) const {
 
 // --- Mirroring the colour editor ------------------------------------------------------------
 
+void TForm1::SelectTarget(TColorTarget target) {
+    // A reader hears the new target's colour once, not the two mixed ones on the way.
+    const TAccessibleBatch batch(surface_);
+    editor_.SelectTarget(target);
+}
+
 void TForm1::ShowTarget(TColorTarget target) {
     TargetAction(target)->setChecked(true);
+    NameSliders(target);
+}
+
+void TForm1::NameSliders(TColorTarget target) {
+    for (TChannel channel : kChannels) {
+        SliderOf(channel)->setAccessibleName(
+            QString("%1 %2").arg(kTargetNames[static_cast<std::size_t>(target)],
+                                 kChannelNames[static_cast<std::size_t>(channel)]));
+    }
 }
 
 void TForm1::ShowChannel(TChannel channel) {

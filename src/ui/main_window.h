@@ -74,7 +74,7 @@ public:
     void CopyCss1Click();
     void CheckContrast1Click();
 
-    void SelectTarget(TColorTarget target) { editor_.SelectTarget(target); }
+    void SelectTarget(TColorTarget target);
     void RefreshColors();
 
     // Opens a file as its kind's command would: a ".tnr" scheme is loaded as Load Colors
@@ -110,6 +110,7 @@ private:
     void ShowChannel(TChannel channel);
     void FitReadout(QLabel* readout, const QString& text);
     void ShowTarget(TColorTarget target);
+    void NameSliders(TColorTarget target);
     QAction* TargetAction(TColorTarget target) const;
     TRxSlider* SliderOf(TChannel channel) const;
 
