@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 
 #include "core/errors.h"
-#include "image/image_fixtures.h"
 #include "gif/gif_file.h"
+#include "image/image_fixtures.h"
 #include "support/temp_files.h"
 
 namespace {
