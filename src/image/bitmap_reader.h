@@ -2,6 +2,7 @@
 // Decoding the two kinds of image file into a bitmap for the wallpaper: Windows bitmaps through
 // Qt's BMP reader with our checks in front, GIF files through TGifFile.
 
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -29,3 +30,7 @@ QImage ReadBitmapFile(const std::string& path);
 
 // The first image of a GIF file at its own size, Format_RGB32. Raises TGifFile's failures.
 QImage ReadGifFile(const std::string& path);
+
+// The picture of a bitmap or GIF file as the type check classes it, or nothing for a file of
+// neither kind. Raises the type check's EInOutError and the two readers' failures.
+std::optional<QImage> ReadImageFile(const std::string& path);

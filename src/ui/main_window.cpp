@@ -29,12 +29,8 @@
 #include <vector>
 
 #include "core/page_css.h"
-#include "widgets/channel_slider.h"
-#include "widgets/dialog_font.h"
-#include "widgets/flat_button.h"
-#include "placement/form_placement.h"
-#include "widgets/panel_cache_style.h"
 #include "desktop/window_frame.h"
+#include "placement/form_placement.h"
 #include "scheme/file_kind.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"
@@ -47,6 +43,10 @@
 #include "ui/preview_area.h"
 #include "ui/selection_keeping_edit.h"
 #include "ui/tag_box.h"
+#include "widgets/channel_slider.h"
+#include "widgets/dialog_font.h"
+#include "widgets/flat_button.h"
+#include "widgets/panel_cache_style.h"
 
 // The controls: each member is named for its role, its object name is the control's name in
 // the window's layout.
@@ -265,7 +265,7 @@ TForm1::TForm1(QWidget* parent)
     // FormCreate.
     GuardHandler([this] {
         SelectTarget(ctBackground);
-        image_.BackgroundImageSet = false;
+        editor_.Page().BackgroundImageSet = false;
     });
 }
 
@@ -516,7 +516,7 @@ void TForm1::BuildHints() {
     }
     // Follows the image state at the moment of the move.
     hints_->SetHint(imageButton_, [this] {
-        return QString(image_.BackgroundImageSet ? kRemoveImageHint : kChooseImageHint);
+        return QString(editor_.Page().BackgroundImageSet ? kRemoveImageHint : kChooseImageHint);
     });
     // The read-outs, captions, bevels, the hex field, the hint line itself and the preview
     // around its fill leave the hint as it is.
@@ -540,7 +540,7 @@ void TForm1::NameControls() {
 
 // What the image button and its menu item offer follows the image state.
 void TForm1::ShowImageState() {
-    const bool inUse = image_.BackgroundImageSet;
+    const bool inUse = editor_.Page().BackgroundImageSet;
     imageButton_->setAccessibleName(inUse ? "Remove Background Image" : "Background Image");
     imageButton_->setAccessibleDescription(inUse ? kRemoveImageHint : kChooseImageHint);
     toolsImageAction_->setText(inUse ? "Remove &Background Image" : "&Background Image...");
@@ -613,8 +613,7 @@ void TForm1::RefreshColors() {
         FitReadout(hexReadouts_[i], FromStd(editor_.HexReadout(channel)));
     }
     hexField_->setText(FromStd(editor_.HexField()));
-    tagBox_->ShowText(
-        FromStd(editor_.BodyTag(image_.BackgroundImageSet, image_.BackgroundImagePath)));
+    tagBox_->ShowText(FromStd(editor_.BodyTag()));
     emit colorsRefreshed();
 }
 
@@ -634,13 +633,12 @@ void TForm1::Copy1Click() {
 }
 
 void TForm1::CopyCss1Click() {
-    QApplication::clipboard()->setText(FromStd(
-        BuildPageCss(editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath))));
+    QApplication::clipboard()->setText(FromStd(BuildPageCss(editor_.TagInput())));
 }
 
 void TForm1::CheckContrast1Click() {
     if (contrastWindow_ == nullptr) {
-        contrastWindow_ = new TContrastWindow(editor_, image_, *preview_, this);
+        contrastWindow_ = new TContrastWindow(editor_, *preview_, this);
         connect(this, &TForm1::colorsRefreshed, contrastWindow_, &TContrastWindow::ScheduleRefresh);
     }
     contrastWindow_->ShowAndRaise();
