@@ -1,7 +1,8 @@
 #pragma once
-// The background image: whether one is in use and its path, loading and removing it, and the
-// toggle of SpeedButton4. What only a window can do (the preview, dialogs, boxes, the cursor)
-// goes through BackgroundImageHost.
+// The background image: loading and removing it, and the toggle of SpeedButton4. Whether one is
+// in use and its path belong to the page the colour editor holds; the pixels go to the preview.
+// What only a window can do (the preview, dialogs, boxes, the cursor) goes through
+// BackgroundImageHost.
 
 #include <optional>
 #include <string>
@@ -37,10 +38,8 @@ public:
     TBackgroundImage(TColorEditor& editor, BackgroundImageHost& host)
         : editor_(editor), host_(host) {}
 
-    // The fill is visible exactly when BackgroundImageSet is false. The path is also the name
-    // OpenImg opens with; nothing clears it.
-    bool BackgroundImageSet = false;
-    std::string BackgroundImagePath;
+    // The fill is visible exactly when the page's BackgroundImageSet is false. Its
+    // BackgroundImagePath is also the name OpenImg opens with; nothing clears it.
 
     // Sets the path first, then decodes the file into the wallpaper (a file of neither kind
     // shows "Cannot read file type" instead) and marks the image in use. A failure (EInOutError,

@@ -47,8 +47,8 @@ public:
     void SetEnterRgbDialog(TForm3* dialog);
     void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
 
+    // The page, the current target and the working colour.
     const TColorEditor& ColorEditor() const { return editor_; }
-    const TBackgroundImage& BackgroundImage() const { return image_; }
 
     // Handlers, named after their control and event.
     void loadColors1Click();

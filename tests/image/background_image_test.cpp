@@ -133,9 +133,9 @@ TEST(BackgroundImage, ToggleWithNoImageInUse) {
         EXPECT_EQ(Click(image, host), c.failure) << c.name;
         EXPECT_FALSE(host.busy) << c.name;
         EXPECT_EQ(host.log, c.log) << c.name;
-        EXPECT_EQ(image.BackgroundImageSet, c.set) << c.name;
+        EXPECT_EQ(host.editor.Page().BackgroundImageSet, c.set) << c.name;
         // The path is set before anything can fail; a cancelled dialog leaves it.
-        EXPECT_EQ(image.BackgroundImagePath, c.answer.value_or("")) << c.name;
+        EXPECT_EQ(host.editor.Page().BackgroundImagePath, c.answer.value_or("")) << c.name;
     }
 }
 
@@ -149,8 +149,8 @@ TEST(BackgroundImage, SecondClickRemovesTheImageWithoutADialog) {
 
     image.SpeedButton4Click();
     EXPECT_EQ(host.log, (Log{"show fill", "refresh"}));
-    EXPECT_FALSE(image.BackgroundImageSet);
-    EXPECT_EQ(image.BackgroundImagePath, *host.answer);
+    EXPECT_FALSE(host.editor.Page().BackgroundImageSet);
+    EXPECT_EQ(host.editor.Page().BackgroundImagePath, *host.answer);
     EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
 }
 
@@ -163,7 +163,7 @@ TEST(BackgroundImage, DialogOpensWithTheLastPathEvenAfterAFailure) {
     host.answer = std::nullopt;
     image.SpeedButton4Click();
     EXPECT_EQ(host.log.at(2), "dialog '" + dir.File("typed.bmp") + "'");
-    EXPECT_EQ(image.BackgroundImagePath, dir.File("typed.bmp"));
+    EXPECT_EQ(host.editor.Page().BackgroundImagePath, dir.File("typed.bmp"));
 }
 
 TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
@@ -180,7 +180,7 @@ TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
     EXPECT_EQ(host.log, (Log{"dialog '" + dir.File("sky.gif") + "'", "store",
                              "message Cannot read file type", "hide fill", "refresh"}));
     EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
-    EXPECT_TRUE(image.BackgroundImageSet);
+    EXPECT_TRUE(host.editor.Page().BackgroundImageSet);
 }
 
 // The scheme load calls these directly: no working colour stored, no refresh.
@@ -204,8 +204,8 @@ TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
     for (const Case& c : cases) {
         FakeHost host;
         TBackgroundImage image(host.editor, host);
-        image.BackgroundImageSet = c.setBefore;
-        image.BackgroundImagePath = "earlier.gif";
+        host.editor.Page().BackgroundImageSet = c.setBefore;
+        host.editor.Page().BackgroundImagePath = "earlier.gif";
         if (c.failure.empty()) {
             image.LoadBackgroundImage(c.path);
         } else {
@@ -214,18 +214,18 @@ TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
         }
         host.NoteStore();
         EXPECT_EQ(host.log, c.log) << c.name;
-        EXPECT_EQ(image.BackgroundImageSet, c.set) << c.name;
-        EXPECT_EQ(image.BackgroundImagePath, c.path) << c.name;
+        EXPECT_EQ(host.editor.Page().BackgroundImageSet, c.set) << c.name;
+        EXPECT_EQ(host.editor.Page().BackgroundImagePath, c.path) << c.name;
     }
 
     FakeHost host;
     TBackgroundImage image(host.editor, host);
-    image.BackgroundImagePath = gif;
-    image.BackgroundImageSet = true;
+    host.editor.Page().BackgroundImagePath = gif;
+    host.editor.Page().BackgroundImageSet = true;
     image.ClearBackgroundImage();
     EXPECT_EQ(host.log, Log{"show fill"});
-    EXPECT_FALSE(image.BackgroundImageSet);
-    EXPECT_EQ(image.BackgroundImagePath, gif);
+    EXPECT_FALSE(host.editor.Page().BackgroundImageSet);
+    EXPECT_EQ(host.editor.Page().BackgroundImagePath, gif);
 }
 
 TEST(BackgroundImage, BusyCoversTheDecodingOnly) {
