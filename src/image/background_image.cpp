@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "core/color_editor.h"
+#include "core/page.h"
 #include "image/bitmap_reader.h"
 
 namespace {
@@ -29,6 +30,7 @@ bool TBackgroundImage::ShowImageFile(const std::string& path) {
         return false;
     }
     host_.SetWallpaperBitmap(*picture);
+    wallpaperPath_ = path;
     return true;
 }
 
@@ -46,6 +48,12 @@ void TBackgroundImage::LoadBackgroundImage(const std::string& path) {
 void TBackgroundImage::ClearBackgroundImage() {
     editor_.Page().BackgroundImageSet = false;
     host_.SetFillVisible(true);
+}
+
+void TBackgroundImage::ShowWallpaperOf(const TPage& page) {
+    if (page.BackgroundImageSet && page.BackgroundImagePath != wallpaperPath_) {
+        ShowImageFile(page.BackgroundImagePath);
+    }
 }
 
 void TBackgroundImage::SpeedButton4Click() {

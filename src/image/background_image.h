@@ -9,6 +9,7 @@
 
 class QImage;
 class TColorEditor;
+struct TPage;
 
 // The OpenImg dialog's filter.
 inline constexpr const char* kOpenImgFilter =
@@ -53,10 +54,15 @@ public:
     // A file the user chose: stores the working colour, loads the file in place of any image
     // in use, then refreshes unless the load raised a failure.
     void UseImageFile(const std::string& path);
+    // Before `page` is put back (an undo or redo): decodes its image into the wallpaper again
+    // when it is in use and the wallpaper holds another file's picture. A file of neither kind
+    // shows no message and leaves the wallpaper; failures as LoadBackgroundImage's.
+    void ShowWallpaperOf(const TPage& page);
 
 private:
     bool ShowImageFile(const std::string& path);
 
     TColorEditor& editor_;
     BackgroundImageHost& host_;
+    std::string wallpaperPath_;  // the file whose picture the wallpaper holds
 };

@@ -38,7 +38,8 @@
 // The window's source files: this one builds it (the layout below, the hints, the names);
 // main_window_menu.cpp builds the menu and holds its commands; main_window_refresh.cpp mirrors
 // the colour editor; main_window_files.cpp opens, loads, saves and takes dropped files;
-// main_window_events.cpp filters the edits' events and closes.
+// main_window_events.cpp filters the edits' events and closes; main_window_undo.cpp makes the
+// page's changes undo steps and puts pages back.
 //
 // The controls: each member is named for its role, its object name is the control's name in
 // the window's layout.
@@ -63,8 +64,8 @@
 //
 // Menu actions keep their item names too: loadColors1, Save1, SaveAs1, Exit1, CopyBodyTag1,
 // Copy1, BGColorCheck, TextColorcheck, NewLinkColorCheck, VisitedLinkColorCheck,
-// ActiveLinkColorCheck, About1; the later ones are CopyCss1 and, in Tools, ToolsImage1,
-// ToolsEnterRgb1, ToolsPickColor1 and CheckContrast1.
+// ActiveLinkColorCheck, About1; the later ones are CopyCss1, Undo1 and Redo1 and, in Tools,
+// ToolsImage1, ToolsEnterRgb1, ToolsPickColor1 and CheckContrast1.
 
 using namespace form1;
 
@@ -201,6 +202,7 @@ TForm1::TForm1(QWidget* parent)
 
     editor_.SetTargetListener([this](TColorTarget target) { ShowTarget(target); });
     editor_.SetChannelListener([this](TChannel channel) { ShowChannel(channel); });
+    editor_.SetPageListener([this] { ShowPage(); });
 
     const std::string ini = SettingsFilePath();
     formStorage_ =
@@ -222,7 +224,10 @@ TForm1::~TForm1() {
 void TForm1::SetEnterRgbDialog(TForm3* dialog) {
     enterRgbDialog_ = dialog;
     connect(dialog, &TForm3::accepted, this, [this](const QString& text) {
-        GuardHandler([&] { editor_.ApplyHexEntry(text.toStdString()); });
+        GuardHandler([&] {
+            const PageChange change(*this);
+            editor_.ApplyHexEntry(text.toStdString());
+        });
     });
 }
 
@@ -356,8 +361,13 @@ void TForm1::BuildControls() {
 
     for (TChannel channel : kChannels) {
         connect(SliderOf(channel), &TRxSlider::changed, this, [this, channel](int value) {
-            GuardHandler([&] { editor_.SetChannel(channel, value); });
+            GuardHandler([&] {
+                const PageChange change(*this);
+                editor_.SetChannel(channel, value);
+            });
         });
+        connect(SliderOf(channel), &TRxSlider::pressed, this, [this] { OpenSliderChange(); });
+        connect(SliderOf(channel), &TRxSlider::released, this, [this] { CloseSliderChange(); });
     }
     // A sample's click is a click on its target's menu item.
     connect(preview_, &TPreviewArea::sampleClicked, this,

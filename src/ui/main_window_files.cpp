@@ -37,6 +37,7 @@ std::optional<std::string> OpenableFile(const QMimeData* data) {
 }  // namespace
 
 void TForm1::loadColors1Click() {
+    const PageChange change(*this);
     schemes_.LoadColors();
 }
 
@@ -49,10 +50,12 @@ void TForm1::SaveAs1Click() {
 }
 
 void TForm1::SpeedButton4Click() {
+    const PageChange change(*this);
     image_.SpeedButton4Click();
 }
 
 bool TForm1::OpenFile(const std::string& path) {
+    const PageChange change(*this);
     switch (FileKindOf(path)) {
         case TFileKind::Scheme:
             schemes_.LoadScheme(path);

@@ -43,6 +43,13 @@ void TForm1::BuildMenu() {
     edit->addSeparator();
     AddMenuItem(edit, "CopyCss1", "Copy &CSS", &TForm1::CopyCss1Click,
                 Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    edit->addSeparator();
+    undoAction_ = AddMenuItem(edit, "Undo1", "&Undo", &TForm1::Undo1Click, Qt::CTRL | Qt::Key_Z);
+    redoAction_ =
+        AddMenuItem(edit, "Redo1", "&Redo", &TForm1::Redo1Click, Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    redoAction_->setShortcuts({Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y});
+    undoAction_->setEnabled(false);
+    redoAction_->setEnabled(false);
 
     QMenu* options = menuBar()->addMenu("&Options");
     auto* targets = new QActionGroup(this);
@@ -127,7 +134,18 @@ void TForm1::SpeedButton5Click() {
     }
 }
 
+void TForm1::RxSpeedButton1Click() {
+    const PageChange change(*this);
+    editor_.Lighter();
+}
+
+void TForm1::RxSpeedButton2Click() {
+    const PageChange change(*this);
+    editor_.Darker();
+}
+
 void TForm1::SpeedButton6Click() {
+    const PageChange change(*this);
     if (colorDialog_.Execute(this)) {
         editor_.ApplyPickedColor(colorDialog_.Color);
     }

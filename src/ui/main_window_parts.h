@@ -50,3 +50,16 @@ inline int TextWidth(const QLabel* label) {
 }
 
 }  // namespace form1
+
+// One change of the page from construction to destruction, a failure's unwinding included:
+// one undo step however many channels it sets. Opened inside another, it joins it.
+class TForm1::PageChange {
+public:
+    explicit PageChange(TForm1& form) : form_(form) { form_.OpenChange(); }
+    PageChange(const PageChange&) = delete;
+    PageChange& operator=(const PageChange&) = delete;
+    ~PageChange() { form_.CloseChange(); }
+
+private:
+    TForm1& form_;
+};

@@ -243,4 +243,44 @@ TEST(BackgroundImage, BusyCoversTheDecodingOnly) {
     EXPECT_FALSE(host.busy);
 }
 
+// An undo or redo puts back a page whose image the wallpaper may no longer hold.
+TEST(BackgroundImage, APagePutBackDecodesItsImageOnlyWhenTheWallpaperHoldsAnother) {
+    TempDir dir;
+    const std::string gif = dir.Write("sky.gif", TinyGif());
+    const std::string bmp = dir.Write("wall.bmp", BuildBmp({.width = 3, .height = 2}));
+    FakeHost host;
+    TBackgroundImage image(host.editor, host);
+    image.LoadBackgroundImage(gif);
+    image.LoadBackgroundImage(bmp);
+    host.log.clear();
+
+    auto pageWith = [](bool set, const std::string& path) {
+        TPage page;
+        page.BackgroundImageSet = set;
+        page.BackgroundImagePath = path;
+        return page;
+    };
+    struct Case {
+        const char* name;
+        TPage page;
+        Log log;
+    };
+    const Case cases[] = {
+        {"the wallpaper's own image", pageWith(true, bmp), {}},
+        {"no image in use", pageWith(false, gif), {}},
+        {"another image", pageWith(true, gif), {"wallpaper 2x2"}},
+        {"the same again", pageWith(true, gif), {}},
+        {"a file of neither kind", pageWith(true, dir.Write("notes.txt", "text")), {}},
+    };
+    for (const Case& c : cases) {
+        image.ShowWallpaperOf(c.page);
+        EXPECT_EQ(host.log, c.log) << c.name;
+        host.log.clear();
+    }
+    tintorel_test::ExpectFailure<std::exception>(
+        [&] { image.ShowWallpaperOf(pageWith(true, dir.File("gone.gif"))); }, "File not found");
+    EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
+    EXPECT_FALSE(host.busy);
+}
+
 }  // namespace
