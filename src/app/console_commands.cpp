@@ -78,7 +78,7 @@ int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostr
     for (const ContrastRow& row : rows) {
         out << FormatContrastLine(row) << '\n';
     }
-    return EveryRowPassesAA(rows) ? 0 : kContrastFailsStatus;
+    return EveryCountedRowPassesAA(rows, {.linksUnderlined = false}) ? 0 : kContrastFailsStatus;
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(ContrastWindowTest, CopyCssTakesTheWorkingColourAndTheImage) {
               "body {\n"
               "  background-color: #FFFFFF;\n"
               "  color: #110000;\n"
-              "  background-image: url(\"" +
+              "  background-image: url(\"file://" +
                   gif +
                   "\");\n"
                   "}\n"
