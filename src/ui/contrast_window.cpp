@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +39,11 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& previ
     : QWidget(parent, Qt::Tool), editor_(editor), preview_(preview) {
     setObjectName("ContrastWindow");
     setWindowTitle("Contrast");
+    // Keys of its own: Escape and Ctrl+W close it; the main window's stay with the main window.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+    }
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);

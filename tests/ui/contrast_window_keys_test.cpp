@@ -1,0 +1,76 @@
+// The Contrast window's keys are its own: the main window's do nothing there, Escape and
+// Ctrl+W close it. Run on a real X server with a window manager.
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "support/box_recorder.h"
+#include "ui/contrast_window.h"
+#include "ui/main_window.h"
+#include "widgets/channel_slider.h"
+
+namespace {
+
+class ContrastWindowKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Offscreen, a tool window never becomes the active window: its keys would be tried
+        // on the main window.
+        if (QGuiApplication::platformName() == "offscreen") {
+            GTEST_SKIP() << "needs a window manager; run as ContrastWindowX11.KeysAreItsOwn";
+        }
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.findChild<QAction*>("CheckContrast1")->trigger();
+        window = form.findChild<TContrastWindow*>();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Activate());
+    }
+    // Qt counts a tool window active with its parent; the keys go where the focus window is.
+    bool Activate() {
+        window->activateWindow();
+        return QTest::qWaitFor(
+            [this] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+    }
+
+    tintorel_test::TBoxRecorder recorder;
+    TForm1 form;
+    TContrastWindow* window = nullptr;
+};
+
+TEST_F(ContrastWindowKeys, TheMainWindowsKeysDoNothingThere) {
+    form.findChild<TRxSlider*>("red_slider")->setValue(100);
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {Qt::Key_X, Qt::ControlModifier},       // Exit
+        {Qt::Key_Comma, Qt::ControlModifier},   // darker
+        {Qt::Key_Period, Qt::ControlModifier},  // lighter
+        {Qt::Key_F1, Qt::NoModifier},
+    };
+    for (const Key& k : keys) {
+        QTest::keyClick(window, k.key, k.modifiers);
+        EXPECT_TRUE(form.isVisible()) << k.key;
+        EXPECT_TRUE(window->isVisible()) << k.key;
+        EXPECT_EQ(form.findChild<TRxSlider*>("red_slider")->value(), 100) << k.key;
+    }
+}
+
+TEST_F(ContrastWindowKeys, EscapeAndCtrlWCloseIt) {
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    form.findChild<QAction*>("CheckContrast1")->trigger();
+    ASSERT_TRUE(Activate());
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(form.isVisible());
+}
+
+}  // namespace
