@@ -176,6 +176,19 @@ TEST(ConsoleCommands, ASchemeWithAnImageNamesItInTagAndCss) {
                   gif + "\");\n}\n");
 }
 
+// As Load Colors leaves the page: every channel clamped into 0..255, "$FF" and " 12" read, and
+// a line 16 other than "true" names no image, whatever line 17 holds.
+TEST(ConsoleCommands, TheTagShowsTheSchemeAsALoadLeavesIt) {
+    TempDir dir;
+    const std::string scheme = dir.Write(
+        "odd.tnr", "300\n-5\n$FF\n 12\n255\n255\n0\n0\n0\n0\n255\n0\n255\n128\n0\nTrue\n/x.gif");
+    const Outcome tag = RunProgram(dir, {"--print-tag", scheme});
+    EXPECT_EQ(tag.status, 0) << tag.err;
+    EXPECT_EQ(tag.out,
+              "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#FF00FF\" VLINK=\"#0C0080\" "
+              "ALINK=\"#FF0000\">\n");
+}
+
 TEST(ConsoleCommands, AnImageOfNeitherKindWarnsAndTheCommandGoesOn) {
     TempDir dir;
     const std::string notes = dir.Write("notes.txt", "hello");
