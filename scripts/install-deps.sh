@@ -15,10 +15,10 @@ declare -A sets=(
            qt6-qpa-plugins fontconfig fonts-dejavu-core xfonts-scalable"
     # giflib only as the decoder's reference; clang-format and clang-tidy check the sources;
     # Xvfb and openbox for the real-X tests; a session bus, the accessibility bus and pyatspi
-    # for the screen reader's view
+    # for the screen reader's view; Chromium paints the program's CSS headless
     [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format clang-tidy libgif-dev
             xvfb xauth openbox xdotool xclip desktop-file-utils appstream shared-mime-info
-            dbus-daemon at-spi2-core python3-pyatspi"
+            dbus-daemon at-spi2-core python3-pyatspi chromium"
     [bench]="libbenchmark-dev libgif-dev valgrind"
     # dpkg-shlibdeps and file find the package's dependencies
     [package]="dpkg-dev file lintian"
