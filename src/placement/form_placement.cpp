@@ -272,6 +272,7 @@ void TFormPlacement::Report(const std::function<void()>& step) {
 // Qt sends show events again when a minimised window comes back; only the first one places
 // the window, or restoring it from the taskbar would undo the user's moves.
 void TFormPlacement::FormShow() {
+    closeAsked_ = false;
     if (active_ && !restored_) {
         Report([this] { RestoreFormPlacement(); });
     }
@@ -284,7 +285,11 @@ void TFormPlacement::FormCloseQuery() {
     if (inner_ != nullptr) {
         inner_->FormCloseQuery();
     }
-    if (active_ && restored_) {
+    // The window manager may queue a second close behind the first (a close box clicked
+    // again, a key repeated) before the form is gone: asked again, the component would report
+    // a failed write twice more.
+    if (active_ && restored_ && !closeAsked_) {
+        closeAsked_ = true;
         Report([this] { SaveFormPlacement(false); });
     }
 }
