@@ -13,9 +13,9 @@
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
+#include "desktop/window_frame.h"
 #include "image/background_image.h"
 #include "image/image_pixels.h"
-#include "desktop/window_frame.h"
 #include "ui/preview_area.h"
 
 // Children by object name: rowName1..7, rowMeasure1..7, rowVerdict1..7 (the rows in their
