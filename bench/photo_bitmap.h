@@ -44,9 +44,9 @@ inline bool WritePhotoBitmap(const std::string& path) {
             const auto channel = [n](int base) {
                 return static_cast<std::uint8_t>(std::clamp(base + n, 0, 255));
             };
-            *p++ = channel(40 + 180 * y / h);                  // blue: sky to ground
-            *p++ = channel(60 + 120 * x / w);                  // green
-            *p++ = channel(200 - 150 * (x + y) / (w + h));     // red
+            *p++ = channel(40 + 180 * y / h);               // blue: sky to ground
+            *p++ = channel(60 + 120 * x / w);               // green
+            *p++ = channel(200 - 150 * (x + y) / (w + h));  // red
         }
     }
     std::FILE* out = std::fopen(path.c_str(), "wb");
