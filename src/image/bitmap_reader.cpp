@@ -20,6 +20,7 @@
 
 #include "files/file_contents.h"
 #include "gif/gif_file.h"
+#include "image/image_type.h"
 
 namespace {
 
@@ -511,4 +512,16 @@ QImage ReadGifFile(const std::string& path) {
         bitmap.Data.release();  // now the image's
     }
     return image;
+}
+
+std::optional<QImage> ReadImageFile(const std::string& path) {
+    switch (DetectImageType(path)) {
+        case ikBitmap:
+            return ReadBitmapFile(path);
+        case ikGif:
+            return ReadGifFile(path);
+        case ikUnknown:
+            break;
+    }
+    return std::nullopt;
 }

@@ -34,9 +34,8 @@ QString VerdictText(const ContrastRow& row) {
 
 }  // namespace
 
-TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
-                                 TPreviewArea& preview, QWidget* parent)
-    : QWidget(parent, Qt::Tool), editor_(editor), image_(image), preview_(preview) {
+TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& preview, QWidget* parent)
+    : QWidget(parent, Qt::Tool), editor_(editor), preview_(preview) {
     setObjectName("ContrastWindow");
     setWindowTitle("Contrast");
 
@@ -143,7 +142,7 @@ void TContrastWindow::changeEvent(QEvent* event) {
 const ImageLuminances& TContrastWindow::ImageInUse() {
     static const ImageLuminances kNone;
     // The preview tiles its wallpaper only while an image is in use.
-    if (!image_.BackgroundImageSet) {
+    if (!editor_.Page().BackgroundImageSet) {
         return kNone;
     }
     const QImage& wallpaper = preview_.wallpaper();
@@ -155,8 +154,7 @@ const ImageLuminances& TContrastWindow::ImageInUse() {
 }
 
 void TContrastWindow::ShowRows() {
-    const BodyTagInput input =
-        editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath);
+    const BodyTagInput input = editor_.TagInput();
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), ImageInUse());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];

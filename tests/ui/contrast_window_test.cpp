@@ -115,10 +115,10 @@ TEST_F(ContrastWindowTest, TheImageItemNamesWhatItWillDo) {
     QAction* image = Action("ToolsImage1");
     EXPECT_EQ(image->text(), "&Background Image...");
     image->trigger();
-    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_TRUE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_EQ(image->text(), "Remove &Background Image");
     image->trigger();
-    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_FALSE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_EQ(image->text(), "&Background Image...");
     UseImage(dir);  // not through the menu
     EXPECT_EQ(image->text(), "Remove &Background Image");
@@ -155,7 +155,7 @@ TEST_F(ContrastWindowTest, CopyCssTakesTheWorkingColourAndTheImage) {
               "body {\n"
               "  background-color: #FFFFFF;\n"
               "  color: #110000;\n"
-              "  background-image: url(\"" +
+              "  background-image: url(\"file://" +
                   gif +
                   "\");\n"
                   "}\n"

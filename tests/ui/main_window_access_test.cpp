@@ -41,7 +41,7 @@ protected:
         return qobject_cast<W*>(Control(name));
     }
     QString Tag() const { return Control<QPlainTextEdit>("bodytag")->toPlainText(); }
-    const TBackgroundImage& Image() const { return form->BackgroundImage(); }
+    const TPage& Image() const { return form->ColorEditor().Page(); }
 
     static QMimeData* Files(const std::vector<QUrl>& urls) {
         auto* data = new QMimeData;
