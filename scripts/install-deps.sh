@@ -19,7 +19,7 @@ declare -A sets=(
     [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format clang-tidy libgif-dev
             xvfb xauth openbox xdotool xclip desktop-file-utils appstream shared-mime-info
             dbus-daemon at-spi2-core python3-pyatspi chromium"
-    [bench]="libbenchmark-dev libgif-dev valgrind"
+    [bench]="libbenchmark-dev libgif-dev valgrind libxcb-damage0-dev"
     # dpkg-shlibdeps and file find the package's dependencies
     [package]="dpkg-dev file lintian"
 )
