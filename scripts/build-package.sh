@@ -39,4 +39,7 @@ fi
 changes=$(ls "$out"/tintorel_"${version}"_*.changes)
 # Info tags are advice; errors and warnings fail.
 lintian --pedantic -I -E --fail-on error,warning "$changes"
-ls "$out"/tintorel_"${version}"_*.deb
+echo "lintian: no errors or warnings"
+for deb in "$out"/tintorel*_"${version}"_*.deb; do
+    echo "Package: $deb"
+done
