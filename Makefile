@@ -26,7 +26,8 @@ build:
 run: build
 	$(BUILD)/src/app/tintorel
 
-# The release suite runs last, so its summary and the list of skipped tests close the output.
+# The release suite runs last, so its summary and the list of skipped tests close the output;
+# it alone checks the formatting and runs clang-tidy.
 test: fuzz-smoke test-asan test-release
 
 test-deps:
@@ -41,7 +42,7 @@ test-release: test-deps
 
 test-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTINTOREL_SANITIZE=ON \
-		-DTINTOREL_BUILD_TESTS=ON $(OWN_FLAGS)
+		-DTINTOREL_BUILD_TESTS=ON -DTINTOREL_SOURCE_CHECKS=OFF $(OWN_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 

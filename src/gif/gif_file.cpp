@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gif/gif_lzw.h"
 #include "files/mapped_file.h"
+#include "gif/gif_lzw.h"
 
 namespace {
 

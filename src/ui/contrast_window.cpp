@@ -13,9 +13,9 @@
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
+#include "desktop/window_frame.h"
 #include "image/background_image.h"
 #include "image/image_pixels.h"
-#include "desktop/window_frame.h"
 #include "ui/preview_area.h"
 
 // Children by object name: rowName1..7, rowMeasure1..7, rowVerdict1..7 (the rows in their
@@ -34,9 +34,8 @@ QString VerdictText(const ContrastRow& row) {
 
 }  // namespace
 
-TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
-                                 TPreviewArea& preview, QWidget* parent)
-    : QWidget(parent, Qt::Tool), editor_(editor), image_(image), preview_(preview) {
+TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& preview, QWidget* parent)
+    : QWidget(parent, Qt::Tool), editor_(editor), preview_(preview) {
     setObjectName("ContrastWindow");
     setWindowTitle("Contrast");
 
@@ -129,7 +128,7 @@ void TContrastWindow::changeEvent(QEvent* event) {
 const ImageLuminances& TContrastWindow::ImageInUse() {
     static const ImageLuminances kNone;
     // The preview tiles its wallpaper only while an image is in use.
-    if (!image_.BackgroundImageSet) {
+    if (!editor_.Page().BackgroundImageSet) {
         return kNone;
     }
     const QImage& wallpaper = preview_.wallpaper();
@@ -141,8 +140,7 @@ const ImageLuminances& TContrastWindow::ImageInUse() {
 }
 
 void TContrastWindow::ShowRows() {
-    const BodyTagInput input =
-        editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath);
+    const BodyTagInput input = editor_.TagInput();
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), ImageInUse());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];

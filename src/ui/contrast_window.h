@@ -1,7 +1,7 @@
 #pragma once
 // The "Contrast" tool window: the page's seven contrast rows and the preview as a reader with a
-// colour-vision deficiency sees it. It reads the colour editor, the background image and the
-// preview at each refresh, and does the work only while it can be seen.
+// colour-vision deficiency sees it. It reads the colour editor's page and the preview at each
+// refresh, and does the work only while it can be seen.
 
 #include <QImage>
 #include <QWidget>
@@ -13,15 +13,13 @@
 
 class QComboBox;
 class QLabel;
-class TBackgroundImage;
 class TColorEditor;
 class TPreviewArea;
 
 class TContrastWindow : public QWidget {
     Q_OBJECT
 public:
-    TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
-                    TPreviewArea& preview, QWidget* parent = nullptr);
+    TContrastWindow(const TColorEditor& editor, TPreviewArea& preview, QWidget* parent = nullptr);
 
     // Shows the window in its normal state and brings it to the front, also when it was
     // minimised or hidden.
@@ -47,7 +45,6 @@ private:
     const ImageLuminances& ImageInUse();
 
     const TColorEditor& editor_;
-    const TBackgroundImage& image_;
     TPreviewArea& preview_;
     bool refreshPending_ = false;
 

@@ -20,8 +20,6 @@
 
 #include "core/color_vision.h"
 #include "image/image_fixtures.h"
-#include "widgets/channel_slider.h"
-#include "widgets/flat_button.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/temp_files.h"
@@ -30,6 +28,8 @@
 #include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
 
 namespace {
 
@@ -114,10 +114,10 @@ TEST_F(ContrastWindowTest, TheImageItemNamesWhatItWillDo) {
     QAction* image = Action("ToolsImage1");
     EXPECT_EQ(image->text(), "&Background Image...");
     image->trigger();
-    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_TRUE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_EQ(image->text(), "Remove &Background Image");
     image->trigger();
-    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_FALSE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_EQ(image->text(), "&Background Image...");
     UseImage(dir);  // not through the menu
     EXPECT_EQ(image->text(), "Remove &Background Image");
@@ -154,7 +154,7 @@ TEST_F(ContrastWindowTest, CopyCssTakesTheWorkingColourAndTheImage) {
               "body {\n"
               "  background-color: #FFFFFF;\n"
               "  color: #110000;\n"
-              "  background-image: url(\"" +
+              "  background-image: url(\"file://" +
                   gif +
                   "\");\n"
                   "}\n"

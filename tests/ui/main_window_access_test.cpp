@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "image/image_fixtures.h"
-#include "widgets/channel_slider.h"
-#include "widgets/flat_button.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/temp_files.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
         return qobject_cast<W*>(Control(name));
     }
     QString Tag() const { return Control<QPlainTextEdit>("bodytag")->toPlainText(); }
-    const TBackgroundImage& Image() const { return form->BackgroundImage(); }
+    const TPage& Image() const { return form->ColorEditor().Page(); }
 
     static QMimeData* Files(const std::vector<QUrl>& urls) {
         auto* data = new QMimeData;
