@@ -17,6 +17,8 @@
 #include <QRect>
 #include <QWidget>
 
+struct ProfileEntry;
+
 // "Unable to write to %s", with the file name as configured.
 class PlacementWriteError : public std::runtime_error {
 public:
@@ -62,6 +64,8 @@ QRect KeepOnScreen(const QRect& rect, const std::vector<QRect>& screens, const Q
 
 // Keeps the form's placement in section `iniSection` of the INI file `iniFileName` (a full
 // path); `displayName` names the file in messages. Failures go to `onError` (default: thrown).
+// At a close the form answers first; once it has agreed, the records are taken, the form leaves
+// the screen, and only then are they written, so that the close shows at once.
 //
 // Several components may sit on one form; the one attached last leads. At a show it applies
 // its own record before the earlier ones apply theirs (so the first one attached decides where
@@ -97,6 +101,9 @@ private:
     bool Leads() const;
     void FormShow();
     void FormCloseQuery();
+    bool FormClose(QEvent* event);
+    std::vector<ProfileEntry> Record(bool destroying) const;
+    void WriteRecord(const std::vector<ProfileEntry>& record);
     void Report(const std::function<void()>& step);
     void RestorePosition();
     void RestoreState();

@@ -348,14 +348,18 @@ TEST_F(FormPlacementTest, AFailedFirstRewriteLeavesTheFileAsItWas) {
     EXPECT_FALSE(form->Placement().Saved());
 }
 
-TEST_F(FormPlacementTest, AClosingRewritesTheFileOncePerComponent) {
-    for (const bool fileExists : {false, true}) {
+TEST_F(FormPlacementTest, AClosingRewritesTheFileOncePerComponentWhenItChanges) {
+    // The first close writes both records; a window closed where the file put it changes no
+    // byte, and the file is left alone, both components' records counting as saved.
+    for (const std::size_t rewrites : {2u, 0u}) {
         auto form = ShownForm();
         const std::size_t before = CompletedAtomicWritesForTesting();
         EXPECT_TRUE(form->close());
-        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, 2u) << fileExists;
+        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, rewrites);
+        EXPECT_TRUE(form->Storage().Saved());
+        EXPECT_TRUE(form->Placement().Saved());
         form.reset();
-        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, 2u) << fileExists;
+        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, rewrites);
     }
     EXPECT_TRUE(errors_.empty());
 }
