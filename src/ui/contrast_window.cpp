@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
+#include "desktop/beside_placement.h"
 #include "desktop/window_frame.h"
 #include "image/background_image.h"
 #include "image/image_pixels.h"
@@ -27,6 +30,9 @@ namespace {
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Between the main window's frame and this one's.
+constexpr int kGap = 8;
 
 // The mark carries the verdict by its shape and word; the colour only repeats it.
 QString VerdictText(const ContrastRow& row) {
@@ -97,7 +103,30 @@ ColorVision TContrastWindow::Vision() const {
 }
 
 void TContrastWindow::ShowAndRaise() {
+    if (!placed_ && parentWidget() != nullptr) {
+        // The first time beside the main window, on its screen; afterwards where it was left.
+        QWidget* main = parentWidget()->window();
+        // Sized for the rows it is about to show.
+        ShowRows();
+        adjustSize();
+        const QSize outer = size().grownBy(NormalFrameMargins(this));
+        SetOuterGeometry(this, BesidePlacement(OuterNormalGeometry(main), outer,
+                                               main->screen()->availableGeometry(), kGap));
+        placed_ = true;
+    }
     ShowRestoredAndActive(this);
+}
+
+void TContrastWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Rows that grow (an image in use adds its worst and best cases) keep it on the work area.
+    if (isVisible() && !isMinimized()) {
+        const QRect outer = OuterNormalGeometry(this);
+        const QRect inside = KeptInside(outer, screen()->availableGeometry());
+        if (inside != outer) {
+            SetOuterGeometry(this, inside);
+        }
+    }
 }
 
 void TContrastWindow::Refresh() {

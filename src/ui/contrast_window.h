@@ -39,6 +39,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool Seen() const { return isVisible() && !isMinimized(); }
@@ -49,6 +50,7 @@ private:
     const TColorEditor& editor_;
     TPreviewArea& preview_;
     bool refreshPending_ = false;
+    bool placed_ = false;  // placed beside the main window at its first showing
 
     struct RowLabels {
         QLabel* name;
