@@ -16,6 +16,7 @@
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
+#include "core/readable_shade.h"
 #include "desktop/beside_placement.h"
 #include "desktop/window_frame.h"
 #include "image/background_image.h"
@@ -33,6 +34,10 @@ QString FromStd(std::string_view text) {
 
 // Between the main window's frame and this one's.
 constexpr int kGap = 8;
+
+// A dark green and a dark red, lightened where the palette is dark.
+constexpr Rgb kPassMark{0x00, 0x64, 0x00};
+constexpr Rgb kFailMark{0xB0, 0x00, 0x00};
 
 // The mark carries the verdict by its shape and word; the colour only repeats it.
 QString VerdictText(const ContrastRow& row) {
@@ -169,7 +174,8 @@ void TContrastWindow::showEvent(QShowEvent* event) {
 
 void TContrastWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) {
+    // A new palette (the desktop turned dark) recolours the marks.
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::PaletteChange) {
         Refresh();
     }
 }
@@ -191,12 +197,23 @@ const ImageLuminances& TContrastWindow::ImageInUse() {
 void TContrastWindow::ShowRows() {
     const BodyTagInput input = editor_.TagInput();
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), ImageInUse());
+    // The marks' colours read on this window's own background, light palette or dark.
+    const QColor window = palette().color(backgroundRole());
+    const Rgb background{static_cast<std::uint8_t>(window.red()),
+                         static_cast<std::uint8_t>(window.green()),
+                         static_cast<std::uint8_t>(window.blue())};
+    const auto sheetFor = [&](Rgb mark) {
+        const Rgb shade = ReadableShade(mark, background, kTextAA);
+        return QString("color: %1;").arg(QColor(shade.red, shade.green, shade.blue).name());
+    };
+    const QString passSheet = sheetFor(kPassMark);
+    const QString failSheet = sheetFor(kFailMark);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];
         rows_[i].name->setText(FromStd(row.name));
         rows_[i].measure->setText(FromStd(FormatMeasure(row)));
         rows_[i].verdict->setText(VerdictText(row));
-        const QString sheet = row.passesAA ? "color: #006400;" : "color: #B00000;";
+        const QString& sheet = row.passesAA ? passSheet : failSheet;
         if (rows_[i].verdict->styleSheet() != sheet) {
             rows_[i].verdict->setStyleSheet(sheet);  // a new sheet re-polishes the label
         }

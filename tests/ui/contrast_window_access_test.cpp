@@ -1,14 +1,19 @@
-// The Contrast window's keys are its own: the main window's do nothing there, Escape and
-// Ctrl+W close it. Run on a real X server with a window manager.
+// The Contrast window for a keyboard and a screen reader: its keys are its own (the main
+// window's do nothing there, Escape and Ctrl+W close it; run on a real X server with a window
+// manager), and its marks read on its own background.
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include "core/contrast.h"
 #include "support/box_recorder.h"
 #include "ui/contrast_window.h"
 #include "ui/main_window.h"
@@ -71,6 +76,40 @@ TEST_F(ContrastWindowKeys, EscapeAndCtrlWCloseIt) {
     QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(form.isVisible());
+}
+
+// The pass and fail marks reach 4.5:1 against the window's background, light or dark.
+TEST(ContrastWindowMarks, ReadOnLightAndDarkPalettes) {
+    tintorel_test::TBoxRecorder recorder;
+    TForm1 form;
+    form.findChild<QAction*>("CheckContrast1")->trigger();
+    auto* window = form.findChild<TContrastWindow*>();
+    ASSERT_NE(window, nullptr);
+    for (const QColor background : {QColor(0xEF, 0xEF, 0xEF), QColor(0x35, 0x35, 0x35)}) {
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, background);
+        window->setPalette(palette);
+        QCoreApplication::processEvents();
+        int passes = 0;
+        int fails = 0;
+        for (QLabel* verdict : window->findChildren<QLabel*>(QRegularExpression("^rowVerdict"))) {
+            const QString sheet = verdict->styleSheet();
+            const QRegularExpressionMatch hex = QRegularExpression("#[0-9a-f]{6}").match(sheet);
+            ASSERT_TRUE(hex.hasMatch()) << sheet.toStdString();
+            const QColor mark(hex.captured());
+            const Rgb a{static_cast<std::uint8_t>(mark.red()),
+                        static_cast<std::uint8_t>(mark.green()),
+                        static_cast<std::uint8_t>(mark.blue())};
+            const Rgb b{static_cast<std::uint8_t>(background.red()),
+                        static_cast<std::uint8_t>(background.green()),
+                        static_cast<std::uint8_t>(background.blue())};
+            EXPECT_GE(ContrastRatio(a, b), kTextAA)
+                << verdict->text().toStdString() << " " << hex.captured().toStdString();
+            (verdict->text().startsWith("\u2713") ? passes : fails) += 1;
+        }
+        EXPECT_GT(passes, 0);  // the start page has both
+        EXPECT_GT(fails, 0);
+    }
 }
 
 }  // namespace
