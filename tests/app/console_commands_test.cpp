@@ -1,10 +1,5 @@
 // The built program run as a site's build script would run it: no display, no platform chosen.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,62 +8,21 @@
 #include "core/color_scheme.h"
 #include "image/image_fixtures.h"
 #include "scheme/scheme_file.h"
+#include "support/run_program.h"
 #include "support/temp_files.h"
-
-extern char** environ;
 
 namespace {
 
-using tintorel_test::ReadWholeFile;
+using tintorel_test::Outcome;
 using tintorel_test::TempDir;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs the program with `arguments`, DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM removed.
 Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& arguments) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-            entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-            environment.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> args{TINTOREL_PROGRAM};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    const std::string out = dir.File("stdout"), err = dir.File("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0];
-        return outcome;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = ReadWholeFile(out);
-    outcome.err = ReadWholeFile(err);
+    std::vector<std::string> line{TINTOREL_PROGRAM};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    Outcome outcome =
+        tintorel_test::RunProgram(line, dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+    EXPECT_NE(outcome.status, -1) << outcome.err;
     return outcome;
 }
 
