@@ -38,13 +38,15 @@ public:
     // Rows and simulated preview anew; nothing while hidden or minimised, the next show catches
     // up.
     void Refresh();
-    // A Refresh once the event loop comes round: a command that changes three channels, or a
-    // scheme load's walk through the targets, costs one.
+    // A Refresh once the event loop comes round, after the repaints the change asked for: a
+    // command that changes three channels, or a scheme load's walk through the targets, costs
+    // one.
     void ScheduleRefresh();
 
     ColorVision Vision() const;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -74,6 +76,7 @@ private:
     QCheckBox* linksUnderlined_ = nullptr;
     QComboBox* visionChoice_ = nullptr;
     QLabel* simulatedPreview_ = nullptr;
+    QImage seen_;  // the preview as drawn for the simulation, kept between refreshes
 
     // The tiled image's luminances, counted once per image.
     qint64 imageKey_ = 0;

@@ -80,7 +80,7 @@ public:
     void CopyCssAs(CssFormat format);
     void CheckContrast1Click();
 
-    void SelectTarget(TColorTarget target) { editor_.SelectTarget(target); }
+    void SelectTarget(TColorTarget target);
     void RefreshColors();
 
     // Gives `target` the colour `color` as the user would: selects the target (no change of
@@ -132,6 +132,7 @@ private:
     void ShowUndoState();
     void FitReadout(QLabel* readout, const QString& text);
     void ShowTarget(TColorTarget target);
+    void NameSliders(TColorTarget target);
     QAction* TargetAction(TColorTarget target) const;
     TRxSlider* SliderOf(TChannel channel) const;
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 
 #include "core/color_vision.h"
@@ -302,6 +303,34 @@ TEST_F(ContrastWindowTest, AThreeChannelCommandRefreshesItOnceTheLoopComesRound)
     EXPECT_EQ(Text(window, "rowMeasure", 1), "21.00:1");  // three changes, nothing done yet
     Settle();
     EXPECT_EQ(Text(window, "rowMeasure", 1), "20.29:1");  // #FBFBFB
+}
+
+// What the Contrast window shows at the moment the preview paints.
+class TRowAtPaint : public QObject {
+public:
+    TRowAtPaint(QWidget* preview, QLabel* row) : row_(row) { preview->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = row_->text();
+        }
+        return false;
+    }
+    std::optional<QString> seen;
+
+private:
+    QLabel* row_;
+};
+
+TEST_F(ContrastWindowTest, TheMainWindowPaintsTheStepBeforeItRefreshes) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    Settle();
+    TRowAtPaint atPaint(Find<TPreviewArea>(form.get(), "Panel2"),
+                        Find<QLabel>(window, "rowMeasure1"));
+    Slider("red_slider")->setValue(0);
+    Settle();
+    EXPECT_EQ(atPaint.seen, "21.00:1");
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "16.74:1");  // #00FFFF
 }
 
 TEST_F(ContrastWindowTest, AnImageInUseIsMeasuredInsteadOfTheBackgroundColour) {
