@@ -265,9 +265,13 @@ bool TFormPlacement::FormClose(QEvent* event) {
     if (!event->isAccepted() || form_ == nullptr) {
         return true;
     }
+    // The window manager may queue a second close behind the first (a close box clicked
+    // again, a key repeated) before the form is gone: asked again, a component would report a
+    // failed write twice more.
     std::vector<std::pair<TFormPlacement*, std::vector<ProfileEntry>>> records;
     for (TFormPlacement* p = this; p != nullptr; p = p->inner_) {
-        if (p->active_ && p->restored_) {
+        if (p->active_ && p->restored_ && !p->closeAsked_) {
+            p->closeAsked_ = true;
             records.emplace_back(p, p->Record(false));
         }
     }
