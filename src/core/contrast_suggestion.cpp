@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/css_color.h"
+
 namespace {
 
 // The scan's step along the lightness: finer than the smallest change an 8-bit channel makes,
@@ -124,4 +126,14 @@ std::array<std::optional<RowSuggestions>, 7> SuggestColors(const ContrastRows& r
         out[i] = RowSuggestions{nearest(Level::AA), nearest(Level::AAA)};
     }
     return out;
+}
+
+std::string FormatSuggestionLine(const ContrastRow& row, const RowSuggestions& suggestions) {
+    auto color = [](const std::optional<Rgb>& c) {
+        return c ? CssColor(*c, CssFormat::Hex) : std::string("none");
+    };
+    std::string line(row.name);
+    line.append(": ").append(color(suggestions.aa)).append(" (AA) ");
+    line.append(color(suggestions.aaa)).append(" (AAA)");
+    return line;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/contrast.h"
@@ -45,6 +46,9 @@ struct RowSuggestions {
     std::optional<Rgb> aa;  // the row's AA threshold; one that passes it keeps its colour
     std::optional<Rgb> aaa;
 };
+
+// "Text on background: #767676 (AA) #595959 (AAA)"; "none" where no colour passes.
+std::string FormatSuggestionLine(const ContrastRow& row, const RowSuggestions& suggestions);
 
 // For each row that counts and fails AA or AAA (at the thresholds `options` counts); nothing for
 // the others. `image` as the rows were measured against it, empty for none.

@@ -265,9 +265,13 @@ bool TFormPlacement::FormClose(QEvent* event) {
     if (!event->isAccepted() || form_ == nullptr) {
         return true;
     }
+    // The window manager may queue a second close behind the first (a close box clicked
+    // again, a key repeated) before the form is gone: asked again, a component would report a
+    // failed write twice more.
     std::vector<std::pair<TFormPlacement*, std::vector<ProfileEntry>>> records;
     for (TFormPlacement* p = this; p != nullptr; p = p->inner_) {
-        if (p->active_ && p->restored_) {
+        if (p->active_ && p->restored_ && !p->closeAsked_) {
+            p->closeAsked_ = true;
             records.emplace_back(p, p->Record(false));
         }
     }
@@ -295,6 +299,7 @@ void TFormPlacement::Report(const std::function<void()>& step) {
 // Qt sends show events again when a minimised window comes back; only the first one places
 // the window, or restoring it from the taskbar would undo the user's moves.
 void TFormPlacement::FormShow() {
+    closeAsked_ = false;
     if (active_ && !restored_) {
         Report([this] { RestoreFormPlacement(); });
     }
@@ -307,7 +312,11 @@ void TFormPlacement::FormCloseQuery() {
     if (inner_ != nullptr) {
         inner_->FormCloseQuery();
     }
-    if (active_ && restored_) {
+    // The window manager may queue a second close behind the first (a close box clicked
+    // again, a key repeated) before the form is gone: asked again, the component would report
+    // a failed write twice more.
+    if (active_ && restored_ && !closeAsked_) {
+        closeAsked_ = true;
         Report([this] { SaveFormPlacement(false); });
     }
 }

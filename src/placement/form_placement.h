@@ -1,8 +1,8 @@
 #pragma once
 // Placement components: keep a form's position, size and show state in a section of an INI
 // file. Each attaches itself to the form it is given: it applies its record at the form's first
-// show, writes it when the form closes or the session asks to save, and once more at its own
-// destruction when no write has succeeded since the show.
+// show, writes it at the first close after each show or when the session asks to save, and
+// once more at its own destruction when no write has succeeded since the show.
 
 #include <array>
 #include <functional>
@@ -118,6 +118,7 @@ private:
     bool active_ = true;
     bool restored_ = false;
     bool saved_ = false;
+    bool closeAsked_ = false;  // a close since the last show has written (or tried to)
 };
 
 // The same record, in section "other" by default; it stores no properties of its own.

@@ -30,6 +30,7 @@
 #include "ui/preview_area.h"
 #include "ui/selection_keeping_edit.h"
 #include "ui/tag_box.h"
+#include "widgets/accessible_role.h"
 #include "widgets/channel_slider.h"
 #include "widgets/dialog_font.h"
 #include "widgets/flat_button.h"
@@ -96,9 +97,6 @@ struct AccessibleName {
     const char* name;
 };
 constexpr AccessibleName kAccessibleNames[] = {
-    {"red_slider", "Red"},
-    {"green_slider", "Green"},
-    {"blue_slider", "Blue"},
     {"RxSpeedButton1", "Lighter"},
     {"RxSpeedButton2", "Darker"},
     {"SpeedButton2", "Save Colors As"},
@@ -257,6 +255,7 @@ void TForm1::BuildControls() {
         b->setFrameShape(w > h ? QFrame::HLine : QFrame::VLine);
         b->setFrameShadow(QFrame::Sunken);
         b->setGeometry(x, y, w, h);
+        SetDecorative(b);
         return b;
     };
     auto slider = [this](const char* name, int y) {
@@ -422,6 +421,7 @@ void TForm1::NameControls() {
     for (const AccessibleName& entry : kReadoutDescriptions) {
         surface_->findChild<QWidget*>(entry.control)->setAccessibleDescription(entry.name);
     }
+    NameSliders(editor_.CurrentTarget());
     ShowImageState();
 }
 

@@ -77,7 +77,7 @@ public:
     void CopyCss1Click();
     void CheckContrast1Click();
 
-    void SelectTarget(TColorTarget target) { editor_.SelectTarget(target); }
+    void SelectTarget(TColorTarget target);
     void RefreshColors();
 
     // Gives `target` the colour `color` as the user would: selects the target (no change of
@@ -128,6 +128,7 @@ private:
     void ShowUndoState();
     void FitReadout(QLabel* readout, const QString& text);
     void ShowTarget(TColorTarget target);
+    void NameSliders(TColorTarget target);
     QAction* TargetAction(TColorTarget target) const;
     TRxSlider* SliderOf(TChannel channel) const;
 

@@ -41,7 +41,7 @@ void TForm1::BuildMenu() {
     AddMenuItem(edit, "CopyBodyTag1", "&Copy Body Tag", &TForm1::CopyBodyTag1Click, Qt::Key_F2);
     AddMenuItem(edit, "Copy1", "C&opy", &TForm1::Copy1Click, Qt::CTRL | Qt::Key_C);
     edit->addSeparator();
-    AddMenuItem(edit, "CopyCss1", "Copy &CSS", &TForm1::CopyCss1Click,
+    AddMenuItem(edit, "CopyCss1", "Copy C&SS", &TForm1::CopyCss1Click,
                 Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     edit->addSeparator();
     undoAction_ = AddMenuItem(edit, "Undo1", "&Undo", &TForm1::Undo1Click, Qt::CTRL | Qt::Key_Z);

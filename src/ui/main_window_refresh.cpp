@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QString>
 
 #include "ui/main_window_parts.h"
 #include "ui/preview_area.h"
 #include "ui/tag_box.h"
+#include "widgets/accessible_batch.h"
 #include "widgets/channel_slider.h"
 #include "widgets/flat_button.h"
 
@@ -22,8 +24,27 @@ void TForm1::ShowImageState() {
     toolsImageAction_->setText(inUse ? "Remove &Background Image" : "&Background Image...");
 }
 
+void TForm1::SelectTarget(TColorTarget target) {
+    // A reader hears the new target's colour once, not the two mixed ones on the way.
+    const TAccessibleBatch batch(surface_);
+    editor_.SelectTarget(target);
+}
+
 void TForm1::ShowTarget(TColorTarget target) {
     TargetAction(target)->setChecked(true);
+    NameSliders(target);
+}
+
+// The sliders are named for the target they edit: "Background red", "Text green".
+void TForm1::NameSliders(TColorTarget target) {
+    static constexpr std::array<const char*, 5> kTargetNames = {"Background", "Text", "New link",
+                                                                "Visited link", "Active link"};
+    static constexpr std::array<const char*, 3> kChannelNames = {"red", "green", "blue"};
+    for (TChannel channel : kChannels) {
+        SliderOf(channel)->setAccessibleName(
+            QString("%1 %2").arg(kTargetNames[static_cast<std::size_t>(target)],
+                                 kChannelNames[static_cast<std::size_t>(channel)]));
+    }
 }
 
 void TForm1::ShowChannel(TChannel channel) {

@@ -140,6 +140,8 @@ TEST(ContrastSuggestion, RowsGetSuggestionsOnlyWhereTheyCountAndFail) {
 
     const auto underlined = SuggestColors(rows, none);
     ASSERT_TRUE(underlined[0]);
+    EXPECT_EQ(FormatSuggestionLine(rows[0], *underlined[0]),
+              "Text on background: #767676 (AA) #595959 (AAA)");
     EXPECT_EQ(Hex(*underlined[0]->aa), "#767676");
     EXPECT_EQ(Hex(*underlined[0]->aaa), "#595959");
     // Passes AA but not AAA: the AA suggestion is the colour itself.
@@ -176,6 +178,8 @@ TEST(ContrastSuggestion, ImageRowsMeasureTheSuggestionAgainstTheImage) {
     EXPECT_TRUE(RatioReaches(ContrastRatio(aa, kWhite), 4.5)) << Hex(aa);
     EXPECT_TRUE(RatioReaches(ContrastRatio(aa, {0x77, 0x77, 0x77}), 4.5)) << Hex(aa);
     EXPECT_FALSE(suggestions[1]->aaa);  // 7:1 against #777777 and white: nothing
+    EXPECT_EQ(FormatSuggestionLine(rows[1], *suggestions[1]),
+              "New link on background: " + Hex(aa) + " (AA) none (AAA)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -288,6 +289,29 @@ TEST_F(FormPlacementTest, AnUnwritableFileIsReportedByEachComponentAndRetriedAtD
     }
     EXPECT_EQ(errors_, (std::vector<std::string>{"Placement: Unable to write to Tintorel.ini",
                                                  "other: Unable to write to Tintorel.ini"}));
+}
+
+// Alt+F4 under openbox delivers a second close before the form is gone: it asks nothing again,
+// so each box shows once at the close and once at the destruction.
+TEST_F(FormPlacementTest, ASecondCloseBeforeTheFormIsGoneWritesNothingMore) {
+    fs::create_directory(ini_);
+    {
+        auto form = ShownForm();
+        for (int i = 0; i < 2; ++i) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(form.get(), &close);
+        }
+        EXPECT_EQ(errors_.size(), 2u);
+        errors_.clear();
+        // A new showing asks again.
+        form->hide();
+        form->show();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(form.get(), &close);
+        EXPECT_EQ(errors_.size(), 2u);
+        errors_.clear();
+    }
+    EXPECT_EQ(errors_.size(), 2u);
 }
 
 TEST_F(FormPlacementTest, AFailedRewriteWritesNoKeyOfItsRecord) {
