@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
@@ -85,6 +86,8 @@ TEST(ContrastWindowMarks, ReadOnLightAndDarkPalettes) {
     form.findChild<QAction*>("CheckContrast1")->trigger();
     auto* window = form.findChild<TContrastWindow*>();
     ASSERT_NE(window, nullptr);
+    // Links not underlined: the black links fail against the black text.
+    window->findChild<QCheckBox*>("linksUnderlined")->setChecked(false);
     for (const QColor background : {QColor(0xEF, 0xEF, 0xEF), QColor(0x35, 0x35, 0x35)}) {
         QPalette palette = window->palette();
         palette.setColor(QPalette::Window, background);
@@ -92,8 +95,12 @@ TEST(ContrastWindowMarks, ReadOnLightAndDarkPalettes) {
         QCoreApplication::processEvents();
         int passes = 0;
         int fails = 0;
-        for (QLabel* verdict : window->findChildren<QLabel*>(QRegularExpression("^rowVerdict"))) {
+        for (QLabel* verdict :
+             window->findChildren<QLabel*>(QRegularExpression("^row(Verdict|Large)"))) {
             const QString sheet = verdict->styleSheet();
+            if (sheet.isEmpty()) {
+                continue;  // a row that does not count has no mark
+            }
             const QRegularExpressionMatch hex = QRegularExpression("#[0-9a-f]{6}").match(sheet);
             ASSERT_TRUE(hex.hasMatch()) << sheet.toStdString();
             const QColor mark(hex.captured());
