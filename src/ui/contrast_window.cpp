@@ -192,7 +192,6 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& previ
 
     visionChoice_ = new QComboBox(this);
     visionChoice_->setObjectName("visionChoice");
-    visionChoice_->setAccessibleName("Colour vision");
     for (ColorVision vision : kColorVisions) {
         visionChoice_->addItem(FromStd(ColorVisionName(vision)), static_cast<int>(vision));
     }
