@@ -111,7 +111,7 @@ TEST(ConsoleCommands, TheStartSchemePrintsItsTagCssAndFailingLinkRows) {
 
 TEST(ConsoleCommands, SuggestPrintsTheNearestPassingColoursOfEachFailingRow) {
     TempDir dir;
-    // #898CB8 text on #3E2217 is 4.4999999999996:1, #777777 links on it 3.31:1, and a #3E2217
+    // #898CB8 text on #3E2217 is 4.4999999999996:1, #777777 links on it 3.24:1, and a #3E2217
     // active link is invisible.
     TColorScheme colors;
     colors[ctBackground] = {0x3E, 0x22, 0x17};
