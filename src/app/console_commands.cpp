@@ -11,7 +11,7 @@
 #include "core/errors.h"
 #include "core/page_css.h"
 #include "image/background_image.h"
-#include "image/image_pixels.h"
+#include "image/painted_image.h"
 #include "scheme/scheme_commands.h"
 #include "shell/error_box.h"
 
@@ -87,10 +87,12 @@ int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostr
             break;
     }
     // Only the image in use counts, as in the preview, which tiles it only then.
-    const std::vector<std::uint32_t> pixels = window.image.BackgroundImageSet
-                                                  ? ImagePixels(window.host.wallpaper)
-                                                  : std::vector<std::uint32_t>{};
-    const ContrastRows rows = CheckContrast(PageColorsOf(window.TagInput()), pixels);
+    ImageContrast image;
+    if (window.image.BackgroundImageSet) {
+        image = ImageContrast(
+            PaintedLuminances(window.image.BackgroundImagePath, window.host.wallpaper));
+    }
+    const ContrastRows rows = CheckContrastAgainst(PageColorsOf(window.TagInput()), image);
     for (const ContrastRow& row : rows) {
         out << FormatContrastLine(row) << '\n';
     }

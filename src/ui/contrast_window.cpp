@@ -13,9 +13,9 @@
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
-#include "image/background_image.h"
-#include "image/image_pixels.h"
 #include "desktop/window_frame.h"
+#include "image/background_image.h"
+#include "image/painted_image.h"
 #include "ui/preview_area.h"
 
 // Children by object name: rowName1..7, rowMeasure1..7, rowVerdict1..7 (the rows in their
@@ -126,18 +126,19 @@ void TContrastWindow::changeEvent(QEvent* event) {
     }
 }
 
-const ImageLuminances& TContrastWindow::ImageInUse() {
-    static const ImageLuminances kNone;
+ImageContrast& TContrastWindow::ImageInUse() {
     // The preview tiles its wallpaper only while an image is in use.
     if (!image_.BackgroundImageSet) {
-        return kNone;
+        noImage_ = ImageContrast();
+        return noImage_;
     }
     const QImage& wallpaper = preview_.wallpaper();
-    if (wallpaper.cacheKey() != imageKey_) {
-        imageLuminances_ = LuminancesOf(ImagePixels(wallpaper));
+    if (wallpaper.cacheKey() != imageKey_ || image_.BackgroundImagePath != imagePath_) {
+        imageContrast_ = ImageContrast(PaintedLuminances(image_.BackgroundImagePath, wallpaper));
         imageKey_ = wallpaper.cacheKey();
+        imagePath_ = image_.BackgroundImagePath;
     }
-    return imageLuminances_;
+    return imageContrast_;
 }
 
 void TContrastWindow::ShowRows() {

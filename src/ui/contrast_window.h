@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <string>
 
 #include "core/color_vision.h"
 #include "core/contrast.h"
@@ -44,7 +45,7 @@ private:
     bool Seen() const { return isVisible() && !isMinimized(); }
     void ShowRows();
     void ShowSimulatedPreview();
-    const ImageLuminances& ImageInUse();
+    ImageContrast& ImageInUse();
 
     const TColorEditor& editor_;
     const TBackgroundImage& image_;
@@ -60,7 +61,9 @@ private:
     QComboBox* visionChoice_ = nullptr;
     QLabel* simulatedPreview_ = nullptr;
 
-    // The tiled image's luminances, counted once per image.
+    // The image as a browser paints it, counted once per image, and its last measures.
     qint64 imageKey_ = 0;
-    ImageLuminances imageLuminances_;
+    std::string imagePath_;
+    ImageContrast imageContrast_;
+    ImageContrast noImage_;
 };

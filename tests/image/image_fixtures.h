@@ -111,4 +111,14 @@ inline std::string BlackWhiteGif() {
     return {reinterpret_cast<const char*>(kBytes), sizeof kBytes};
 }
 
+// A 1 x 1 GIF whose one pixel is of its transparent index, stored as white: a browser shows the
+// page's background colour there.
+inline std::string TransparentWhiteGif() {
+    static constexpr unsigned char kBytes[] = {
+        'G',  'I', 'F', '8', '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0xFF, 0xFF,
+        0xFF, 0,   0,   0,   0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0,    0,
+        0,    0,   1,   0,   1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
+    return {reinterpret_cast<const char*>(kBytes), sizeof kBytes};
+}
+
 }  // namespace image_test
