@@ -26,7 +26,8 @@ build:
 run: build
 	$(BUILD)/src/app/tintorel
 
-# The release suite runs last, so its summary and the list of skipped tests close the output.
+# The release suite runs last, so its summary and the list of skipped tests close the output;
+# it alone checks the formatting and runs clang-tidy.
 test: fuzz-smoke test-asan test-release
 
 test-deps:
@@ -41,7 +42,7 @@ test-release: test-deps
 
 test-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTINTOREL_SANITIZE=ON \
-		-DTINTOREL_BUILD_TESTS=ON $(OWN_FLAGS)
+		-DTINTOREL_BUILD_TESTS=ON -DTINTOREL_SOURCE_CHECKS=OFF $(OWN_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -63,13 +64,13 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks.sh $(BUILD)
 
-# A packager's build: Debian's hardening flags, no tests, warnings stay warnings; lintian must
-# report no errors.
+# A packager's build: Debian's flags alone set the optimisation and hardening (the Release
+# flags add only NDEBUG), no tests, warnings stay warnings; lintian must report no errors.
 package:
 	@scripts/install-deps.sh run package
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTOREL_BUILD_TESTS=OFF \
-		-DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)

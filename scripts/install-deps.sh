@@ -13,9 +13,10 @@ declare -A sets=(
     # the program needs at run time: the Qt platform plugins and the fonts the windows ask for
     [run]="make cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
            qt6-qpa-plugins fontconfig fonts-dejavu-core xfonts-scalable"
-    # giflib only as the decoder's reference; Xvfb and openbox for the real-X tests; a session
-    # bus, the accessibility bus and pyatspi for the screen reader's view
-    [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libgif-dev
+    # giflib only as the decoder's reference; clang-format and clang-tidy check the sources;
+    # Xvfb and openbox for the real-X tests; a session bus, the accessibility bus and pyatspi
+    # for the screen reader's view
+    [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format clang-tidy libgif-dev
             xvfb xauth openbox xdotool xclip desktop-file-utils appstream shared-mime-info
             dbus-daemon at-spi2-core python3-pyatspi"
     [bench]="libbenchmark-dev libgif-dev valgrind"

@@ -11,7 +11,7 @@
 class MappedFile {
 public:
     // Measured, reading beats mapping well past this size; the limit bounds the buffer.
-    static constexpr std::size_t kReadLimit = 256 * 1024;
+    static constexpr std::size_t kReadLimit = std::size_t{256} * 1024;
 
     explicit MappedFile(const std::string& path);
     ~MappedFile();

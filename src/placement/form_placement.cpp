@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "profile/private_profile.h"
 #include "desktop/window_frame.h"
+#include "profile/private_profile.h"
 
 namespace placement {
 

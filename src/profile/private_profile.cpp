@@ -172,7 +172,7 @@ std::string_view LineEndingOf(const std::vector<Line>& lines) {
 // blanks (which no entry or section needs). Ends as SplitLines does: "\n", or "\r\n".
 class LineReader {
 public:
-    static constexpr std::size_t kKeptLine = 64 * 1024;
+    static constexpr std::size_t kKeptLine = std::size_t{64} * 1024;
 
     explicit LineReader(int fd) : fd_(fd) {}
 

@@ -11,7 +11,7 @@
 inline constexpr std::size_t kMaxProfileValueLength = 1023;
 
 // A file larger than this reads as missing and is not rewritten: a write holds it whole.
-inline constexpr std::size_t kMaxProfileFileSize = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxProfileFileSize = std::size_t{16} * 1024 * 1024;
 
 // The value of `key` in `section` of `fileName`, or `defaultValue` where the file, the section
 // or the key is missing. Never fails: a file that cannot be read counts as missing, and so does

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "widgets/dialog_font.h"
 #include "desktop/window_frame.h"
 #include "shell/version.h"
+#include "widgets/dialog_font.h"
 
 TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

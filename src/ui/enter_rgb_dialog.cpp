@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "widgets/dialog_font.h"
 #include "desktop/window_frame.h"
+#include "widgets/dialog_font.h"
 
 namespace {
 

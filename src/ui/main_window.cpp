@@ -29,12 +29,8 @@
 #include <vector>
 
 #include "core/page_css.h"
-#include "widgets/channel_slider.h"
-#include "widgets/dialog_font.h"
-#include "widgets/flat_button.h"
-#include "placement/form_placement.h"
-#include "widgets/panel_cache_style.h"
 #include "desktop/window_frame.h"
+#include "placement/form_placement.h"
 #include "scheme/file_kind.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"
@@ -47,6 +43,10 @@
 #include "ui/preview_area.h"
 #include "ui/selection_keeping_edit.h"
 #include "ui/tag_box.h"
+#include "widgets/channel_slider.h"
+#include "widgets/dialog_font.h"
+#include "widgets/flat_button.h"
+#include "widgets/panel_cache_style.h"
 
 // The controls: each member is named for its role, its object name is the control's name in
 // the window's layout.

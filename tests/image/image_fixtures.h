@@ -1,6 +1,7 @@
 #pragma once
 // Small image files for the image tests, built byte by byte.
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -33,6 +34,8 @@ struct BmpLayout {
     std::optional<std::uint32_t> pixelOffset{};  // otherwise where the rows begin
     std::uint32_t gap = 0;
     char pixelByte = 0x11;
+    // Red, green, blue and alpha masks, where the header or bit fields carry them.
+    std::array<std::uint32_t, 4> masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0u};
 };
 
 inline std::string BuildBmp(const BmpLayout& b) {
@@ -56,7 +59,7 @@ inline std::string BuildBmp(const BmpLayout& b) {
         PutU32(info, b.colorsUsed);
         PutU32(info, 0);
         if (b.infoSize >= 108) {
-            for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0u}) {
+            for (std::uint32_t mask : b.masks) {
                 PutU32(info, mask);
             }
         }
@@ -64,8 +67,8 @@ inline std::string BuildBmp(const BmpLayout& b) {
     info.resize(b.infoSize, '\0');
     std::string tables;
     if (b.compression == 3 && b.infoSize < 108) {
-        for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
-            PutU32(tables, mask);
+        for (int i = 0; i < 3; ++i) {
+            PutU32(tables, b.masks[i]);
         }
     }
     if (b.bits <= 8) {

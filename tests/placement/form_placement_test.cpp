@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/window_frame.h"
 #include "files/atomic_file.h"
 #include "placement/placement_test_form.h"
 #include "profile/private_profile.h"
-#include "desktop/window_frame.h"
 #include "support/temp_files.h"
 
 namespace fs = std::filesystem;

@@ -20,8 +20,6 @@
 
 #include "core/color_vision.h"
 #include "image/image_fixtures.h"
-#include "widgets/channel_slider.h"
-#include "widgets/flat_button.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/temp_files.h"
@@ -30,6 +28,8 @@
 #include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
 
 namespace {
 

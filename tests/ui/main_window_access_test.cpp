@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "image/image_fixtures.h"
-#include "widgets/channel_slider.h"
-#include "widgets/flat_button.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/temp_files.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "widgets/channel_slider.h"
-#include "widgets/flat_button.h"
-#include "widgets/shape.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_files.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/preview_area.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
+#include "widgets/shape.h"
 
 namespace {
 
