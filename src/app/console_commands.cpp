@@ -89,8 +89,8 @@ int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostr
     // Only the image in use counts, as in the preview, which tiles it only then.
     ImageContrast image;
     if (window.image.BackgroundImageSet) {
-        image = ImageContrast(
-            PaintedLuminances(window.image.BackgroundImagePath, window.host.wallpaper));
+        image = ImageContrast(PaintedLuminances(
+            window.image.BackgroundImagePath, window.host.wallpaper, window.image.WallpaperAlpha));
     }
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(window.TagInput()), image);
     for (const ContrastRow& row : rows) {

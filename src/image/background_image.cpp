@@ -26,11 +26,15 @@ private:
 bool TBackgroundImage::ShowImageFile(const std::string& path) {
     const TBusy busy(host_);
     switch (DetectImageType(path)) {
-        case ikBitmap:
-            host_.SetWallpaperBitmap(ReadBitmapFile(path));
+        case ikBitmap: {
+            TBitmapImage decoded = DecodeBitmapFile(path);
+            host_.SetWallpaperBitmap(decoded.bitmap);
+            WallpaperAlpha = std::move(decoded.alpha);
             return true;
+        }
         case ikGif:
             host_.SetWallpaperBitmap(ReadGifFile(path));
+            WallpaperAlpha.clear();
             return true;
         case ikUnknown:
             break;

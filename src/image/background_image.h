@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "image/image_pixels.h"
+
 class QImage;
 class TColorEditor;
 
@@ -41,6 +43,9 @@ public:
     // OpenImg opens with; nothing clears it.
     bool BackgroundImageSet = false;
     std::string BackgroundImagePath;
+    // The alpha plane of the bitmap the wallpaper was last given (empty for a GIF and an opaque
+    // bitmap): the preview tiles the picture alone, the contrast check paints it as a browser.
+    AlphaPlane WallpaperAlpha;
 
     // Sets the path first, then decodes the file into the wallpaper (a file of neither kind
     // shows "Cannot read file type" instead) and marks the image in use. A failure (EInOutError,

@@ -166,27 +166,24 @@ ImageLuminances BitmapLuminances(std::span<const std::uint32_t> pixels,
     return image;
 }
 
-ImageLuminances BitmapLuminances(const QImage& image) {
+ImageLuminances BitmapLuminances(const QImage& image, std::span<const std::uint8_t> alpha) {
     if (image.isNull()) {
         return {};
     }
-    const bool hasAlpha = image.hasAlphaChannel();
-    const QImage::Format format = hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    // Read in place: the rows of a 32-bit image follow one another with no gap.
-    const QImage converted = image.format() == format ? image : image.convertToFormat(format);
+    // Read in place: the rows of a 32-bit image follow one another with no gap. The colours
+    // are the image's own; what is transparent the plane says.
+    const bool direct =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const QImage rgb = direct ? image : image.convertToFormat(QImage::Format_RGB32);
     const std::span<const std::uint32_t> pixels(
-        reinterpret_cast<const std::uint32_t*>(converted.constBits()),
-        static_cast<std::size_t>(converted.width()) * static_cast<std::size_t>(converted.height()));
-    if (!hasAlpha) {
-        return BitmapLuminances(pixels);
-    }
-    std::vector<std::uint8_t> alpha(pixels.size());
-    std::transform(pixels.begin(), pixels.end(), alpha.begin(),
-                   [](std::uint32_t p) { return static_cast<std::uint8_t>(p >> 24); });
-    return BitmapLuminances(pixels, alpha);
+        reinterpret_cast<const std::uint32_t*>(rgb.constBits()),
+        static_cast<std::size_t>(rgb.width()) * static_cast<std::size_t>(rgb.height()));
+    return BitmapLuminances(
+        pixels, alpha.size() == pixels.size() ? alpha : std::span<const std::uint8_t>{});
 }
 
-ImageLuminances PaintedLuminances(const std::string& path, const QImage& decoded) {
+ImageLuminances PaintedLuminances(const std::string& path, const QImage& decoded,
+                                  std::span<const std::uint8_t> alpha) {
     try {
         if (DetectImageType(path) == ikGif) {
             const FileContents file = ReadFileContents(path);
@@ -198,5 +195,5 @@ ImageLuminances PaintedLuminances(const std::string& path, const QImage& decoded
     } catch (const std::exception&) {
         // A file changed or gone since it was loaded: measure what the preview shows.
     }
-    return BitmapLuminances(decoded);
+    return BitmapLuminances(decoded, alpha);
 }

@@ -30,12 +30,13 @@ void PaintGifFrames(std::span<const std::uint8_t> gif,
 
 ImageLuminances GifLuminances(std::span<const std::uint8_t> gif);
 
-// A decoded bitmap; `alpha` (one byte a pixel, 0 for pixels the file skips) where it has one.
+// A decoded bitmap and its alpha plane (one byte a pixel, 0 for pixels the file skips), or
+// none when every pixel is opaque.
 ImageLuminances BitmapLuminances(std::span<const std::uint32_t> pixels,
                                  std::span<const std::uint8_t> alpha = {});
-// A decoded image: its alpha channel where the format has one.
-ImageLuminances BitmapLuminances(const QImage& image);
+ImageLuminances BitmapLuminances(const QImage& image, std::span<const std::uint8_t> alpha = {});
 
 // The image in use: for a GIF file the frames of the file at `path`, otherwise (or when the
-// file can no longer be read as a GIF) `decoded`, the bitmap the preview tiles.
-ImageLuminances PaintedLuminances(const std::string& path, const QImage& decoded);
+// file can no longer be read as a GIF) `decoded`, the bitmap the preview tiles, with `alpha`.
+ImageLuminances PaintedLuminances(const std::string& path, const QImage& decoded,
+                                  std::span<const std::uint8_t> alpha = {});

@@ -134,7 +134,8 @@ ImageContrast& TContrastWindow::ImageInUse() {
     }
     const QImage& wallpaper = preview_.wallpaper();
     if (wallpaper.cacheKey() != imageKey_ || image_.BackgroundImagePath != imagePath_) {
-        imageContrast_ = ImageContrast(PaintedLuminances(image_.BackgroundImagePath, wallpaper));
+        imageContrast_ = ImageContrast(
+            PaintedLuminances(image_.BackgroundImagePath, wallpaper, image_.WallpaperAlpha));
         imageKey_ = wallpaper.cacheKey();
         imagePath_ = image_.BackgroundImagePath;
     }

@@ -93,6 +93,15 @@ inline std::string BuildBmp(const BmpLayout& b) {
     return file + info + tables + rows;
 }
 
+// A bitmap of `layout` whose pixel data is `data` in place of the fixture's rows.
+inline std::string WithPixelData(const BmpLayout& layout, const std::string& data) {
+    std::string file = BuildBmp(layout);
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(layout.width) * layout.bits + 31) / 32 * 4;
+    file.resize(file.size() - rowBytes * static_cast<std::size_t>(std::abs(layout.height)));
+    return file + data;
+}
+
 // A 2 x 2 GIF of two colours: red, blue in the top row, blue, red below.
 inline std::string TinyGif(const std::string& header = "GIF89a") {
     std::string g = header;

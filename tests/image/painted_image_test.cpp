@@ -23,6 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr Rgb kWhite{255, 255, 255};
@@ -383,58 +384,47 @@ std::string AlphaBitmap(std::uint8_t alpha) {
     return file + info + rows;
 }
 
-TEST(PaintedBitmap, AlphaIsBlendedOverTheBackgroundColour) {
+std::string BitmapRow(const PageColors& page, const std::string& file) {
     tintorel_test::TempDir dir;
-    struct Case {
-        std::uint8_t alpha;
-        PageColors page;
-        const char* row;
-    };
-    const Case cases[] = {
-        // The transparent white pixel shows the page; the other is white, or #808080 at half
-        // alpha: 3.94:1 for white text, 5.31:1 for black.
-        {255,
-         {kBlack, kBlack, kBlack, kBlack, kBlack},
-         "1.00:1 lowest, 50 % of the image below 4.5:1"},
-        {128,
-         {kBlack, kWhite, kWhite, kWhite, kWhite},
-         "3.94:1 lowest, 50 % of the image below 4.5:1"},
-        {128,
-         {kWhite, kBlack, kBlack, kBlack, kBlack},
-         "21.00:1 lowest, 0 % of the image below 4.5:1"},
-        {128,
-         {kBlack, kBlack, kBlack, kBlack, kBlack},
-         "1.00:1 lowest, 50 % of the image below 4.5:1"},
-    };
-    for (const Case& c : cases) {
-        const fs::path path = dir.Path() / "alpha.bmp";
-        tintorel_test::WriteWholeFile(path, AlphaBitmap(c.alpha));
-        const QImage decoded = ReadBitmapFile(path.string());
-        ASSERT_TRUE(decoded.hasAlphaChannel());
-        EXPECT_EQ(TextRow(c.page, PaintedLuminances(path.string(), decoded)), c.row)
-            << int{c.alpha};
-    }
-    // The half-transparent white over black is #808080 for black text: 5.31:1.
-    const std::uint32_t pixels[] = {0xFFFFFF, 0xFFFFFF};
-    const std::uint8_t alpha[] = {0, 128};
-    const Rgb black[] = {kBlack};
-    EXPECT_EQ(
-        FormatRatio(MeasureAgainstImage(black, BitmapLuminances(pixels, alpha), kBlack)[0].lowest),
-        "1.00");
-    const std::uint8_t halfOnly[] = {128, 128};
-    EXPECT_EQ(FormatRatio(
-                  MeasureAgainstImage(black, BitmapLuminances(pixels, halfOnly), kBlack)[0].lowest),
-              "5.31");
+    const fs::path path = dir.Path() / "image.bmp";
+    tintorel_test::WriteWholeFile(path, file);
+    const TBitmapImage decoded = DecodeBitmapFile(path.string());
+    return TextRow(page, PaintedLuminances(path.string(), decoded.bitmap, decoded.alpha));
 }
 
-TEST(PaintedBitmap, SkippedPixelsShowTheBackgroundColour) {
-    // An RLE bitmap's skipped pixels come with alpha 0: the page shows.
-    const std::uint32_t pixels[] = {0x000000, 0x000000, 0x000000, 0x000000};
-    const std::uint8_t skipped[] = {255, 0, 0, 255};
-    const Rgb black[] = {kBlack};
-    const ImageMeasure m = MeasureAgainstImage(black, BitmapLuminances(pixels, skipped), kWhite)[0];
-    EXPECT_EQ(FormatRatio(m.lowest), "1.00");
-    EXPECT_EQ(m.below, 2u);
+TEST(PaintedBitmap, AlphaIsBlendedAndSkippedPixelsShowTheBackgroundColour) {
+    const PageColors blackPage = {kBlack, kBlack, kBlack, kBlack, kBlack};
+    const PageColors whiteTextOnBlack = {kBlack, kWhite, kWhite, kWhite, kWhite};
+    const PageColors blackTextOnWhite = {kWhite, kBlack, kBlack, kBlack, kBlack};
+    // Run-length data: one pixel of index 0x7F (#BFBFBF), then the end of the line skips the
+    // second, which a browser leaves transparent.
+    const std::string rle = image_test::WithPixelData(
+        {.width = 2, .height = 1, .bits = 8, .compression = 1}, "\x01\x7F\x00\x00\x00\x01"s);
+    struct Case {
+        const char* what;
+        PageColors page;
+        std::string file;
+        const char* row;
+    };
+    // The 32-bit bitmaps hold white at alpha 0 and white at alpha 255 or 128 (#808080 over
+    // black: 3.94:1 for white text, 5.31:1 for black).
+    const Case cases[] = {
+        {"alpha 0 shows the page", blackPage, AlphaBitmap(255),
+         "1.00:1 lowest, 50 % of the image below 4.5:1"},
+        {"half alpha over black, white text", whiteTextOnBlack, AlphaBitmap(128),
+         "3.94:1 lowest, 50 % of the image below 4.5:1"},
+        {"half alpha over white", blackTextOnWhite, AlphaBitmap(128),
+         "21.00:1 lowest, 0 % of the image below 4.5:1"},
+        {"half alpha over black, black text", blackPage, AlphaBitmap(128),
+         "1.00:1 lowest, 50 % of the image below 4.5:1"},
+        {"a skipped pixel shows the page", blackPage, rle,
+         "1.00:1 lowest, 50 % of the image below 4.5:1"},
+        {"the white page behind the skipped pixel", blackTextOnWhite, rle,
+         "11.41:1 lowest, 0 % of the image below 4.5:1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BitmapRow(c.page, c.file), c.row) << c.what;
+    }
 }
 
 TEST(PaintedImage, AGifNoLongerReadableMeasuresWhatThePreviewShows) {
