@@ -88,21 +88,23 @@ struct FrameSearch {
     std::size_t below = 0;
 
     void Add(double fg, const SortedLuminances& part) {
-        const std::span<const double> values = part.Values();
-        const auto at = std::lower_bound(values.begin(), values.end(), fg);
-        if (at != values.end()) {
-            lowest = std::min(lowest, RatioOfLuminances(fg, *at));
+        using Entry = SortedLuminances::Entry;
+        const std::span<const Entry> entries = part.Entries();
+        const auto at = std::lower_bound(entries.begin(), entries.end(), fg,
+                                         [](const Entry& e, double l) { return e.luminance < l; });
+        if (at != entries.end()) {
+            lowest = std::min(lowest, RatioOfLuminances(fg, at->luminance));
         }
-        if (at != values.begin()) {
-            lowest = std::min(lowest, RatioOfLuminances(fg, *(at - 1)));
+        if (at != entries.begin()) {
+            lowest = std::min(lowest, RatioOfLuminances(fg, (at - 1)->luminance));
         }
-        const auto reaches = [fg](double l) {
-            return RatioReaches(RatioOfLuminances(fg, l), kTextAA);
+        const auto reaches = [fg](const Entry& e) {
+            return RatioReaches(RatioOfLuminances(fg, e.luminance), kTextAA);
         };
-        const auto first = std::partition_point(values.begin(), at, reaches);
-        const auto last = std::partition_point(at, values.end(), std::not_fn(reaches));
-        below += part.PixelsBefore(static_cast<std::size_t>(last - values.begin())) -
-                 part.PixelsBefore(static_cast<std::size_t>(first - values.begin()));
+        const auto first = std::partition_point(entries.begin(), at, reaches);
+        const auto last = std::partition_point(at, entries.end(), std::not_fn(reaches));
+        below += part.PixelsBefore(static_cast<std::size_t>(last - entries.begin())) -
+                 part.PixelsBefore(static_cast<std::size_t>(first - entries.begin()));
     }
 
     // The worse of two frames: the lower ratio, and of equal ones the more pixels below.

@@ -6,29 +6,58 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "core/srgb.h"
 
-// Distinct luminances in ascending order, each with the number of pixels holding it.
+// Distinct luminances in ascending order, each with the pixels of the lower ones before it.
 class SortedLuminances {
 public:
+    struct Entry {
+        double luminance;
+        std::size_t pixelsBefore;
+    };
+
     SortedLuminances() = default;
     // Luminance and pixels, in any order; equal luminances are merged.
     explicit SortedLuminances(std::vector<std::pair<double, std::size_t>> counts);
 
-    std::span<const double> Values() const { return values_; }
-    bool Empty() const { return values_.empty(); }
-    std::size_t Pixels() const { return runningTotals_.back(); }
-    // The pixels of Values()[0] up to, not including, Values()[index]; index may be
-    // Values().size().
-    std::size_t PixelsBefore(std::size_t index) const { return runningTotals_[index]; }
+    std::span<const Entry> Entries() const { return entries_; }
+    bool Empty() const { return entries_.empty(); }
+    std::size_t Pixels() const { return pixels_; }
+    // The pixels of the entries before `index`; index may be Entries().size().
+    std::size_t PixelsBefore(std::size_t index) const {
+        return index < entries_.size() ? entries_[index].pixelsBefore : pixels_;
+    }
 
 private:
-    std::vector<double> values_;
-    std::vector<std::size_t> runningTotals_{0};
+    friend struct SortedLuminancesBuilder;
+    // Leaves the entries of a resize unwritten: the builder writes each of its millions itself.
+    template <class T>
+    struct UnwrittenAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UnwrittenAllocator<U>;
+        };
+        UnwrittenAllocator() = default;
+        template <class U>
+        explicit UnwrittenAllocator(const UnwrittenAllocator<U>&) {}
+        template <class U>
+        void construct(U* p) {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    std::vector<Entry, UnwrittenAllocator<Entry>> entries_;
+    std::size_t pixels_ = 0;
 };
 
 // One frame, reduced once.

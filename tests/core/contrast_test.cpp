@@ -169,7 +169,7 @@ TEST(Contrast, AnImageIsCountedOnceByColourWhateverTheOrderOfItsPixels) {
     }
     ImageLuminances image = LuminancesOf(pixels);
     ASSERT_EQ(image.frames.size(), 1u);
-    EXPECT_EQ(image.frames[0].opaque.Values().size(), 2u);
+    EXPECT_EQ(image.frames[0].opaque.Entries().size(), 2u);
     EXPECT_EQ(image.PixelsPerFrame(), 1000u);
     const Rgb white[] = {kWhite};
     const ImageMeasure m = MeasureAgainstImage(white, image, kBlack).at(0);

@@ -160,13 +160,38 @@ TEST(ImageContrast, TheSearchMeasuresAsTheWalkOverEveryPixelToTheBit) {
     }
 }
 
+TEST(ImageContrast, APhotoSizedFrameCountedOnSeveralThreadsMeasuresAsTheWalk) {
+    // Past a million pixels the counting splits the work; the result must not change.
+    std::mt19937 random(12);
+    std::uniform_int_distribution<std::uint32_t> color(0, 0xFFFFFF);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (bool withAlpha : {false, true}) {
+        Frame f;
+        for (std::size_t i = 0; i < (std::size_t{3} << 19); ++i) {
+            f.pixels.push_back(i % 5 == 0 ? 0x767676 : color(random));
+            if (withAlpha) {
+                const int a = byte(random);
+                f.alpha.push_back(a < 200 ? 255 : a < 230 ? 0 : static_cast<std::uint8_t>(a));
+            }
+        }
+        const std::vector<Frame> frames = {f};
+        const std::vector<Rgb> foregrounds = {kWhite, kBlack, {0x80, 0x40, 0x20}};
+        const Rgb background{0x20, 0x90, 0xF0};
+        const auto measures = MeasureAgainstImage(foregrounds, Reduced(frames), background);
+        for (std::size_t i = 0; i < foregrounds.size(); ++i) {
+            ExpectSame(measures[i], PixelByPixel(foregrounds[i], frames, background),
+                       "fg " + std::to_string(i) + (withAlpha ? " with alpha" : ""));
+        }
+    }
+}
+
 TEST(ImageContrast, EqualLuminancesOfDifferentColoursAreOneEntry) {
     // Pure greys and their running totals: 3 black, 2 white, 1 grey.
     const std::vector<std::uint32_t> pixels = {0xFFFFFF, 0, 0x808080, 0, 0xFFFFFF, 0};
     const FrameLuminances f = FrameLuminancesOf(pixels);
-    ASSERT_EQ(f.opaque.Values().size(), 3u);
-    EXPECT_EQ(f.opaque.Values()[0], 0.0);
-    EXPECT_EQ(f.opaque.Values()[2], 1.0);
+    ASSERT_EQ(f.opaque.Entries().size(), 3u);
+    EXPECT_EQ(f.opaque.Entries()[0].luminance, 0.0);
+    EXPECT_EQ(f.opaque.Entries()[2].luminance, 1.0);
     EXPECT_EQ(f.opaque.PixelsBefore(1), 3u);
     EXPECT_EQ(f.opaque.PixelsBefore(2), 4u);
     EXPECT_EQ(f.opaque.Pixels(), 6u);
