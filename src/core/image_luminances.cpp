@@ -346,7 +346,7 @@ private:
 
 }  // namespace
 
-SortedLuminances::SortedLuminances(std::vector<std::pair<double, std::size_t>> counts) {
+SortedLuminances::SortedLuminances(std::span<const std::pair<double, std::size_t>> counts) {
     std::vector<EntryList> parts(1);
     parts[0].reserve(counts.size());
     for (const auto& [luminance, pixels] : counts) {
@@ -406,5 +406,5 @@ SortedLuminances LuminancesOverBackground(const FrameLuminances& frame, Rgb back
         const Rgb painted = PaintedOver(pixel, static_cast<std::uint8_t>(pixel >> 24), background);
         counts.emplace_back(RelativeLuminance(painted), pixels);
     }
-    return SortedLuminances(std::move(counts));
+    return SortedLuminances(counts);
 }

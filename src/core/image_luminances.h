@@ -24,7 +24,7 @@ public:
 
     SortedLuminances() = default;
     // Luminance and pixels, in any order; equal luminances are merged.
-    explicit SortedLuminances(std::vector<std::pair<double, std::size_t>> counts);
+    explicit SortedLuminances(std::span<const std::pair<double, std::size_t>> counts);
 
     std::span<const Entry> Entries() const { return entries_; }
     bool Empty() const { return entries_.empty(); }

@@ -1,7 +1,8 @@
 #pragma once
-// The background image: whether one is in use and its path, loading and removing it, and the
-// toggle of SpeedButton4. What only a window can do (the preview, dialogs, boxes, the cursor)
-// goes through BackgroundImageHost.
+// The background image: loading and removing it, and the toggle of SpeedButton4. Whether one is
+// in use and its path belong to the page the colour editor holds; the pixels go to the preview.
+// What only a window can do (the preview, dialogs, boxes, the cursor) goes through
+// BackgroundImageHost.
 
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 class QImage;
 class TColorEditor;
+struct TPage;
 
 // The OpenImg dialog's filter.
 inline constexpr const char* kOpenImgFilter =
@@ -39,13 +41,8 @@ public:
     TBackgroundImage(TColorEditor& editor, BackgroundImageHost& host)
         : editor_(editor), host_(host) {}
 
-    // The fill is visible exactly when BackgroundImageSet is false. The path is also the name
-    // OpenImg opens with; nothing clears it.
-    bool BackgroundImageSet = false;
-    std::string BackgroundImagePath;
-    // The alpha plane of the bitmap the wallpaper was last given (empty for a GIF and an opaque
-    // bitmap): the preview tiles the picture alone, the contrast check paints it as a browser.
-    AlphaPlane WallpaperAlpha;
+    // The fill is visible exactly when the page's BackgroundImageSet is false. Its
+    // BackgroundImagePath is also the name OpenImg opens with; nothing clears it.
 
     // Sets the path first, then decodes the file into the wallpaper (a file of neither kind
     // shows "Cannot read file type" instead) and marks the image in use. A failure (EInOutError,
@@ -59,10 +56,22 @@ public:
     // A file the user chose: stores the working colour, loads the file in place of any image
     // in use, then refreshes unless the load raised a failure.
     void UseImageFile(const std::string& path);
+    // Before `page` is put back (an undo or redo): decodes its image into the wallpaper again
+    // when it is in use and the wallpaper holds another file's picture. A file of neither kind
+    // shows no message and leaves the wallpaper; failures as LoadBackgroundImage's.
+    void ShowWallpaperOf(const TPage& page);
+
+    // The file the wallpaper was decoded from, and the alpha plane of its bitmap (empty for a
+    // GIF and an opaque bitmap): the preview tiles the picture alone, the contrast check paints
+    // the file as a browser does.
+    const std::string& WallpaperPath() const { return wallpaperPath_; }
+    const AlphaPlane& WallpaperAlpha() const { return wallpaperAlpha_; }
 
 private:
     bool ShowImageFile(const std::string& path);
 
     TColorEditor& editor_;
     BackgroundImageHost& host_;
+    std::string wallpaperPath_;  // the file whose picture the wallpaper holds
+    AlphaPlane wallpaperAlpha_;
 };

@@ -34,6 +34,7 @@ struct ProfileEntry {
 
 // Sets several keys of one section in one rewrite of the file: the bytes come out as from one
 // WritePrivateProfileString call per entry, in order. Refuses every entry or none; throws as
-// WritePrivateProfileString does, and then nothing is written.
+// WritePrivateProfileString does, and then nothing is written. A file that the entries would
+// leave as it is is not rewritten.
 void WritePrivateProfileStrings(const std::string& section, std::span<const ProfileEntry> entries,
                                 const std::string& fileName);

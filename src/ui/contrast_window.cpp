@@ -1,11 +1,11 @@
 #include "ui/contrast_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <span>
@@ -103,15 +103,29 @@ void TContrastWindow::Refresh() {
     ShowSimulatedPreview();
 }
 
+namespace {
+
+// Posted at the priority Qt posts a window's repaint at, and so delivered after the repaint
+// that the same change asked for: the main window's frame never waits for this one.
+const QEvent::Type kRefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
 void TContrastWindow::ScheduleRefresh() {
     if (!Seen() || refreshPending_) {
         return;
     }
     refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QCoreApplication::postEvent(this, new QEvent(kRefreshEvent), Qt::LowEventPriority);
+}
+
+bool TContrastWindow::event(QEvent* event) {
+    if (event->type() == kRefreshEvent) {
         refreshPending_ = false;
         Refresh();
-    });
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TContrastWindow::showEvent(QShowEvent* event) {
@@ -128,23 +142,21 @@ void TContrastWindow::changeEvent(QEvent* event) {
 
 ImageContrast& TContrastWindow::ImageInUse() {
     // The preview tiles its wallpaper only while an image is in use.
-    if (!image_.BackgroundImageSet) {
+    if (!editor_.Page().BackgroundImageSet) {
         noImage_ = ImageContrast();
         return noImage_;
     }
     const QImage& wallpaper = preview_.wallpaper();
-    if (wallpaper.cacheKey() != imageKey_ || image_.BackgroundImagePath != imagePath_) {
+    if (wallpaper.cacheKey() != imageKey_) {
         imageContrast_ = ImageContrast(
-            PaintedLuminances(image_.BackgroundImagePath, wallpaper, image_.WallpaperAlpha));
+            PaintedLuminances(image_.WallpaperPath(), wallpaper, image_.WallpaperAlpha()));
         imageKey_ = wallpaper.cacheKey();
-        imagePath_ = image_.BackgroundImagePath;
     }
     return imageContrast_;
 }
 
 void TContrastWindow::ShowRows() {
-    const BodyTagInput input =
-        editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath);
+    const BodyTagInput input = editor_.TagInput();
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), ImageInUse());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];
@@ -159,12 +171,16 @@ void TContrastWindow::ShowRows() {
 }
 
 void TContrastWindow::ShowSimulatedPreview() {
-    QImage seen = preview_.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const ColorVision vision = Vision();
-    for (int y = 0; y < seen.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(seen.scanLine(y));
-        SimulateColorVision(vision,
-                            std::span<std::uint32_t>(row, static_cast<std::size_t>(seen.width())));
+    // Drawn into the same picture each time: a grab would allocate and convert a new one.
+    if (seen_.size() != preview_.size()) {
+        seen_ = QImage(preview_.size(), QImage::Format_ARGB32);
     }
-    simulatedPreview_->setPixmap(QPixmap::fromImage(seen));
+    preview_.render(&seen_, QPoint(), QRegion(), QWidget::DrawChildren);
+    const ColorVision vision = Vision();
+    for (int y = 0; y < seen_.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(seen_.scanLine(y));
+        SimulateColorVision(vision,
+                            std::span<std::uint32_t>(row, static_cast<std::size_t>(seen_.width())));
+    }
+    simulatedPreview_->setPixmap(QPixmap::fromImage(seen_));
 }

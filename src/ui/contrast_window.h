@@ -1,13 +1,12 @@
 #pragma once
 // The "Contrast" tool window: the page's seven contrast rows and the preview as a reader with a
-// colour-vision deficiency sees it. It reads the colour editor, the background image and the
-// preview at each refresh, and does the work only while it can be seen.
+// colour-vision deficiency sees it. It reads the colour editor's page and the preview at each
+// refresh, and does the work only while it can be seen.
 
 #include <QImage>
 #include <QWidget>
 
 #include <array>
-#include <string>
 
 #include "core/color_vision.h"
 #include "core/contrast.h"
@@ -21,6 +20,7 @@ class TPreviewArea;
 class TContrastWindow : public QWidget {
     Q_OBJECT
 public:
+    // `image` tells which file the preview's wallpaper came from, and its alpha.
     TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
                     TPreviewArea& preview, QWidget* parent = nullptr);
 
@@ -31,13 +31,15 @@ public:
     // Rows and simulated preview anew; nothing while hidden or minimised, the next show catches
     // up.
     void Refresh();
-    // A Refresh once the event loop comes round: a command that changes three channels, or a
-    // scheme load's walk through the targets, costs one.
+    // A Refresh once the event loop comes round, after the repaints the change asked for: a
+    // command that changes three channels, or a scheme load's walk through the targets, costs
+    // one.
     void ScheduleRefresh();
 
     ColorVision Vision() const;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -60,10 +62,10 @@ private:
     std::array<RowLabels, 7> rows_{};
     QComboBox* visionChoice_ = nullptr;
     QLabel* simulatedPreview_ = nullptr;
+    QImage seen_;  // the preview as drawn for the simulation, kept between refreshes
 
     // The image as a browser paints it, counted once per image, and its last measures.
     qint64 imageKey_ = 0;
-    std::string imagePath_;
     ImageContrast imageContrast_;
     ImageContrast noImage_;
 };

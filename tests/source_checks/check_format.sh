@@ -11,15 +11,17 @@ fi
 cd "$root"
 mapfile -t files < <(find src tests bench fuzz tools -type f \
     \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' -o -name '*.hpp' \) | sort)
-differ=()
-for f in "${files[@]}"; do
-    if ! clang-format --style=file --dry-run -Werror "$f" >/dev/null 2>&1; then
-        differ+=("$f")
-    fi
-done
+# One run over every file; each difference is reported as FILE:LINE:COLUMN: error: ...
+status=0
+report=$(clang-format --style=file --dry-run -Werror "${files[@]}" 2>&1) || status=$?
+mapfile -t differ < <(sed -nE 's/^(.+):[0-9]+:[0-9]+: error: .*/\1/p' <<<"$report" | sort -u)
 if [[ ${#differ[@]} -gt 0 ]]; then
     echo "These files differ from .clang-format (clang-format -i FILE... mends them):"
     printf '  %s\n' "${differ[@]}"
+    exit 1
+fi
+if [[ $status -ne 0 ]]; then
+    printf '%s\n' "$report"
     exit 1
 fi
 echo "${#files[@]} files match .clang-format"
