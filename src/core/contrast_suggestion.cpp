@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "core/css_color.h"
 
@@ -19,22 +21,46 @@ Backdrop::Backdrop(Rgb color) : oneColor_(true) {
     overBackground_.emplace_back(only);
 }
 
-Backdrop::Backdrop(const ImageLuminances& image, Rgb background) : image_(&image) {
-    std::vector<double> seen;
+Backdrop::Backdrop(const ImageLuminances& image, Rgb background) {
+    std::vector<SortedLuminances> over;
     for (const FrameLuminances& frame : image.frames) {
-        overBackground_.push_back(LuminancesOverBackground(frame, background));
-        const std::array<const SortedLuminances*, 2> parts = {&frame.opaque,
-                                                              &overBackground_.back()};
-        for (const SortedLuminances* part : parts) {
-            for (std::size_t i = 0; i < part->Entries().size() && seen.size() < 2; ++i) {
-                const double l = part->Entries()[i].luminance;
-                if (std::find(seen.begin(), seen.end(), l) == seen.end()) {
-                    seen.push_back(l);
+        over.push_back(LuminancesOverBackground(frame, background));
+    }
+    if (image.frames.size() == 1) {
+        // The one frame's opaque luminances are read where they lie: a photo holds millions.
+        image_ = &image;
+        overBackground_ = std::move(over);
+    } else {
+        // An animation's frames as one set, so that each step of the search looks once.
+        std::vector<std::pair<double, std::size_t>> all;
+        for (std::size_t i = 0; i < image.frames.size(); ++i) {
+            for (const SortedLuminances* part :
+                 {&image.frames[i].opaque, &std::as_const(over[i])}) {
+                for (const SortedLuminances::Entry& e : part->Entries()) {
+                    all.emplace_back(e.luminance, 1);
                 }
             }
         }
+        overBackground_.emplace_back(all);
     }
-    oneColor_ = seen.size() == 1;
+    std::optional<double> only;
+    bool one = true;
+    const auto see = [&](const SortedLuminances& part) {
+        for (const SortedLuminances::Entry& e : part.Entries()) {
+            if (only && *only != e.luminance) {
+                one = false;
+                return;
+            }
+            only = e.luminance;
+        }
+    };
+    for (std::size_t i = 0; i < overBackground_.size() && one; ++i) {
+        see(overBackground_[i]);
+        if (image_ != nullptr) {
+            see(image_->frames[i].opaque);
+        }
+    }
+    oneColor_ = one && only;
 }
 
 namespace {
