@@ -12,47 +12,23 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "core/contrast.h"
 #include "image/bitmap_reader.h"
 #include "image/painted_image.h"
+#include "photo_bitmap.h"
 #include "recording_reporter.h"
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
 // A slider step costs about a millisecond; the Contrast window may add half of that, so the
 // image rows' share of a step must stay a small part of one walk over the photo.
 constexpr double kSearchGoal = 0.01;
 constexpr double kOpenGoal = 1.5;
-
-// Smooth light and shade with sensor noise: some two million distinct colours, as a photo has.
-QImage PhotoLike() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    std::mt19937 random(4000);
-    std::normal_distribution<double> noise(0.0, 6.0);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const double u = x / static_cast<double>(kWidth);
-            const double v = y / static_cast<double>(kHeight);
-            const auto channel = [&](double base) {
-                return static_cast<int>(std::clamp(base + noise(random), 0.0, 255.0));
-            };
-            row[x] = qRgb(channel(128 + 100 * std::sin(6 * u + 2 * v)),
-                          channel(110 + 90 * std::cos(5 * v - 3 * u)),
-                          channel(90 + 80 * std::sin(4 * (u + v))));
-        }
-    }
-    return image;
-}
 
 struct Photo {
     std::string path;
@@ -65,7 +41,7 @@ const Photo& ThePhoto() {
         p.path = (std::filesystem::temp_directory_path() /
                   ("tintorel_photo_" + std::to_string(::getpid()) + ".bmp"))
                      .string();
-        if (!PhotoLike().save(QString::fromStdString(p.path), "BMP")) {
+        if (!WritePhotoBitmap(p.path)) {
             std::fprintf(stderr, "cannot write %s\n", p.path.c_str());
             std::exit(1);
         }
