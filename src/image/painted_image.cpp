@@ -3,7 +3,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <unordered_map>
+#include <utility>
 
 #include "files/file_contents.h"
 #include "gif/gif_file.h"
@@ -34,20 +37,26 @@ struct Rect {
     int bottom = 0;
 };
 
-// The screen the frames are painted on; transparent where no frame has painted.
+// The screen the frames are painted on; transparent where no frame has painted. Each pixel
+// holds the number of its colour, and the canvas keeps how many pixels hold each: a frame then
+// costs the pixels it changes and the colours on the screen, not a count of the whole screen,
+// which a long animation on a large screen would make minutes of work.
 class GifCanvas {
 public:
+    static constexpr std::uint32_t kTransparent = 0;
+
     void Start(const TGifFrame& first) {
         width_ = std::max(first.ScreenWidth, first.Width > 0 ? first.Left + first.Width : 0);
         height_ = std::max(first.ScreenHeight, first.Height > 0 ? first.Top + first.Height : 0);
-        const std::uint64_t bytes = std::uint64_t{5} * static_cast<std::uint64_t>(width_) *
+        const std::uint64_t bytes = std::uint64_t{4} * static_cast<std::uint64_t>(width_) *
                                     static_cast<std::uint64_t>(height_);
         if (bytes > TGifFile::kMaxBitmapBytes) {
             throw EGifException("GIF screen too large to show (" + std::to_string(width_) + " x " +
                                 std::to_string(height_) + " pixels)");
         }
-        pixels_.assign(PixelCount(), 0);
-        alpha_.assign(PixelCount(), 0);
+        canvas_.assign(PixelCount(), kTransparent);
+        colors_ = {0};
+        counts_ = {PixelCount()};
     }
 
     void Paint(const TGifFrame& frame) {
@@ -64,14 +73,36 @@ public:
             for (int x = r.left; x < r.right; ++x) {
                 const std::uint32_t p = from[x - frame.Left];
                 if (p >> 24 != 0) {
-                    pixels_[At(x, y)] = p & 0xFFFFFF;
-                    alpha_[At(x, y)] = 0xFF;
+                    Set(At(x, y), NumberOf(p));
                 }
             }
         }
     }
 
-    PaintedFrame View() const { return {width_, height_, pixels_, alpha_}; }
+    // The screen as it stands, for the contrast check.
+    FrameLuminances Luminances() const {
+        std::vector<std::pair<double, std::size_t>> counts;
+        for (std::size_t n = 1; n < colors_.size(); ++n) {
+            if (counts_[n] != 0) {
+                counts.emplace_back(RelativeLuminance(RgbOfPixel(colors_[n])), counts_[n]);
+            }
+        }
+        FrameLuminances frame;
+        frame.opaque = SortedLuminances(counts);
+        frame.transparent = counts_[kTransparent];
+        return frame;
+    }
+
+    // The screen as pixels and alpha, written into the two buffers.
+    PaintedFrame View(std::vector<std::uint32_t>& pixels, std::vector<std::uint8_t>& alpha) const {
+        pixels.resize(canvas_.size());
+        alpha.resize(canvas_.size());
+        for (std::size_t i = 0; i < canvas_.size(); ++i) {
+            pixels[i] = colors_[canvas_[i]];
+            alpha[i] = canvas_[i] == kTransparent ? 0 : 0xFF;
+        }
+        return {width_, height_, pixels, alpha};
+    }
 
 private:
     std::size_t PixelCount() const {
@@ -80,6 +111,33 @@ private:
     std::size_t At(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);
+    }
+
+    // The number of an opaque colour, 0xFFRRGGBB; a small cache in front of the map, since a
+    // frame's pixels come from a table of at most 256 colours.
+    std::uint32_t NumberOf(std::uint32_t pixel) {
+        const std::size_t slot = (pixel * 2654435761u) >> (32 - kCacheBits);
+        if (cacheColor_[slot] == pixel) {
+            return cacheNumber_[slot];
+        }
+        const auto [at, added] =
+            numbers_.try_emplace(pixel, static_cast<std::uint32_t>(colors_.size()));
+        if (added) {
+            colors_.push_back(pixel & 0xFFFFFF);
+            counts_.push_back(0);
+        }
+        cacheColor_[slot] = pixel;
+        cacheNumber_[slot] = at->second;
+        return at->second;
+    }
+
+    void Set(std::size_t i, std::uint32_t number) {
+        const std::uint32_t old = canvas_[i];
+        if (old != number) {
+            --counts_[old];
+            ++counts_[number];
+            canvas_[i] = number;
+        }
     }
 
     Rect Clipped(const TGifFrame& f) const {
@@ -92,12 +150,10 @@ private:
 
     void Save(const Rect& r) {
         saved_.clear();
-        savedAlpha_.clear();
         for (int y = r.top; y < r.bottom; ++y) {
-            saved_.insert(saved_.end(), pixels_.begin() + At(r.left, y),
-                          pixels_.begin() + At(r.right, y));
-            savedAlpha_.insert(savedAlpha_.end(), alpha_.begin() + At(r.left, y),
-                               alpha_.begin() + At(r.right, y));
+            saved_.insert(saved_.end(),
+                          canvas_.begin() + static_cast<std::ptrdiff_t>(At(r.left, y)),
+                          canvas_.begin() + static_cast<std::ptrdiff_t>(At(r.right, y)));
         }
     }
 
@@ -110,31 +166,32 @@ private:
         const auto rowWidth = static_cast<std::size_t>(r.right - r.left);
         for (int y = r.top; y < r.bottom; ++y) {
             const std::size_t row = static_cast<std::size_t>(y - r.top) * rowWidth;
-            if (disposal_ == Disposal::RestoreBackground) {
+            for (std::size_t x = 0; x < rowWidth; ++x) {
                 // The background a browser restores is transparent: the page shows.
-                std::fill_n(pixels_.begin() + At(r.left, y), rowWidth, 0);
-                std::fill_n(alpha_.begin() + At(r.left, y), rowWidth, 0);
-            } else {
-                std::copy_n(saved_.begin() + row, rowWidth, pixels_.begin() + At(r.left, y));
-                std::copy_n(savedAlpha_.begin() + row, rowWidth, alpha_.begin() + At(r.left, y));
+                Set(At(r.left, y) + x,
+                    disposal_ == Disposal::RestoreBackground ? kTransparent : saved_[row + x]);
             }
         }
     }
 
+    static constexpr int kCacheBits = 10;
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
-    std::vector<std::uint8_t> alpha_;
+    std::vector<std::uint32_t> canvas_;  // each pixel's colour number
+    std::vector<std::uint32_t> colors_;  // 0x00RRGGBB by number; 0 is transparent
+    std::vector<std::size_t> counts_;    // pixels by number
+    std::unordered_map<std::uint32_t, std::uint32_t> numbers_;
+    std::array<std::uint32_t, std::size_t{1} << kCacheBits> cacheColor_{};  // 0: empty
+    std::array<std::uint32_t, std::size_t{1} << kCacheBits> cacheNumber_{};
     Rect last_;
     Disposal disposal_ = Disposal::Keep;
     std::vector<std::uint32_t> saved_;  // the last frame's area before it, to restore
-    std::vector<std::uint8_t> savedAlpha_;
 };
 
-}  // namespace
-
-void PaintGifFrames(std::span<const std::uint8_t> gif,
-                    const std::function<void(const PaintedFrame&)>& frame) {
+// Every frame of `gif` painted on one canvas, handed to `frame` as it stands after each.
+template <class Visit>
+void ForEachPainted(std::span<const std::uint8_t> gif, const Visit& frame) {
     GifCanvas canvas;
     bool started = false;
     TGifFile::ReadFrames(gif, [&](const TGifFrame& image) {
@@ -143,15 +200,25 @@ void PaintGifFrames(std::span<const std::uint8_t> gif,
             started = true;
         }
         canvas.Paint(image);
-        frame(canvas.View());
+        frame(canvas);
     });
+}
+
+}  // namespace
+
+void PaintGifFrames(std::span<const std::uint8_t> gif,
+                    const std::function<void(const PaintedFrame&)>& frame) {
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> alpha;
+    ForEachPainted(gif, [&](const GifCanvas& canvas) { frame(canvas.View(pixels, alpha)); });
 }
 
 ImageLuminances GifLuminances(std::span<const std::uint8_t> gif) {
     ImageLuminances image;
-    PaintGifFrames(gif, [&](const PaintedFrame& frame) {
-        if (!frame.pixels.empty()) {
-            image.frames.push_back(FrameLuminancesOf(frame.pixels, frame.alpha));
+    ForEachPainted(gif, [&](const GifCanvas& canvas) {
+        FrameLuminances painted = canvas.Luminances();
+        if (painted.Total() != 0) {
+            image.frames.push_back(std::move(painted));
         }
     });
     return image;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -349,6 +350,54 @@ TEST(PaintedGif, FramesMatchTheSharedSuite) {
             ++image;
         });
         EXPECT_EQ(frame, expected.size());
+    }
+}
+
+// The counts the canvas keeps as frames change it, against a count of every painted pixel.
+testing::AssertionResult CountedAsPainted(const Bytes& gif) {
+    std::vector<FrameLuminances> painted;
+    PaintGifFrames(gif, [&](const PaintedFrame& f) {
+        painted.push_back(FrameLuminancesOf(f.pixels, f.alpha));
+    });
+    const ImageLuminances kept = GifLuminances(gif);
+    if (kept.frames.size() != painted.size()) {
+        return testing::AssertionFailure()
+               << kept.frames.size() << " frames counted, " << painted.size() << " painted";
+    }
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        const FrameLuminances& a = kept.frames[i];
+        const FrameLuminances& b = painted[i];
+        const auto ea = a.opaque.Entries();
+        const auto eb = b.opaque.Entries();
+        const bool same =
+            a.transparent == b.transparent && a.opaque.Pixels() == b.opaque.Pixels() &&
+            std::equal(ea.begin(), ea.end(), eb.begin(), eb.end(),
+                       [](const auto& x, const auto& y) {
+                           return x.luminance == y.luminance && x.pixelsBefore == y.pixelsBefore;
+                       });
+        if (!same) {
+            return testing::AssertionFailure() << "frame " << i << " differs";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(PaintedGif, TheCanvasCountsItsColoursAsItsPixelsSay) {
+    EXPECT_TRUE(CountedAsPainted(Gif(2, 1, kColors,
+                                     {{0, 0, 2, 1, {W, W}, -1, 1},
+                                      {0, 0, 1, 1, {K}, -1, 3},
+                                      {1, 0, 1, 1, {R}, -1, 2},
+                                      {0, 0, 2, 1, {K, W}, K, 1}})));
+    if (std::string(TINTOREL_SHARED_DIR).empty() || !fs::is_directory(SuiteDir())) {
+        GTEST_SKIP() << "the shared GIF files are not present (TINTOREL_SHARED_DIR='"
+                     << TINTOREL_SHARED_DIR << "')";
+    }
+    const fs::path corpus = fs::path(TINTOREL_SHARED_DIR) / "gif-corpus";
+    for (const fs::path& file :
+         {SuiteDir() / "dispose-restore-previous.gif", SuiteDir() / "animation-multi-image.gif",
+          corpus / "gifplayer-muybridge.gif", corpus / "animated-red-blue.gif",
+          corpus / "muybridge.gif"}) {
+        EXPECT_TRUE(CountedAsPainted(ReadAll(file))) << file;
     }
 }
 
