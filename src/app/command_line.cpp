@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,17 +38,34 @@ struct SchemeCommand {
     CommandKind kind;
     const char* description;
 };
-constexpr std::array<SchemeCommand, 3> kSchemeCommands = {{
+constexpr std::array<SchemeCommand, 4> kSchemeCommands = {{
     {"print-tag", CommandKind::PrintTag, "Print the BODY tag of the scheme <file> and end."},
     {"print-css", CommandKind::PrintCss, "Print the CSS of the scheme <file> and end."},
     {"check-contrast", CommandKind::CheckContrast,
-     "Print the contrast of the scheme <file>'s colours and end; exit status 2 when a pair "
-     "fails AA."},
+     "Print the WCAG 2.2 contrast of the scheme <file>'s colours, with APCA's Lc beside it, and "
+     "end. Exit status 0 when every counted pair passes AA, 1 when one fails, 2 for a usage "
+     "error or a file that cannot be read."},
+    {"suggest", CommandKind::Suggest,
+     "Print, for each failing row of the scheme <file>, the nearest colours that pass AA and "
+     "AAA, and end; exit status as --check-contrast."},
 }};
 
 struct Options {
     QCommandLineOption help{{"h", "help"}, "Display this help and end."};
     QCommandLineOption version{{"v", "version"}, "Display the version and end."};
+    QCommandLineOption cssFormat{
+        "css-format",
+        "With --print-css: the colours as hex (the default), rgb, hsl, oklch or properties "
+        "(custom properties on :root).",
+        "format"};
+    QCommandLineOption linksNotUnderlined{
+        "links-not-underlined",
+        "With --check-contrast or --suggest: links are told from the text by colour alone, so "
+        "the links against the text count (3:1)."};
+    QCommandLineOption largeText{
+        "large-text",
+        "With --check-contrast or --suggest: count the thresholds of large text (AA 3:1, AAA "
+        "4.5:1)."};
 };
 
 void Configure(QCommandLineParser& parser, const Options& options) {
@@ -61,6 +79,9 @@ void Configure(QCommandLineParser& parser, const Options& options) {
     for (const SchemeCommand& c : kSchemeCommands) {
         parser.addOption(QCommandLineOption(c.option, c.description, "file"));
     }
+    parser.addOption(options.cssFormat);
+    parser.addOption(options.linksNotUnderlined);
+    parser.addOption(options.largeText);
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(name, {}, "value");
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -113,17 +134,41 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         }
         if (command != nullptr || parser.values(c.option).size() > 1) {
             return Usage(
-                "Only one of --print-tag, --print-css and --check-contrast can be "
+                "Only one of --print-tag, --print-css, --check-contrast and --suggest can be "
                 "given, once.");
         }
         command = &c;
+    }
+    const CommandKind kind = command != nullptr ? command->kind : CommandKind::Window;
+    if (parser.isSet(options.cssFormat) && kind != CommandKind::PrintCss) {
+        return Usage("--css-format goes only with --print-css.");
+    }
+    const bool checks = kind == CommandKind::CheckContrast || kind == CommandKind::Suggest;
+    for (const QCommandLineOption* o : {&options.linksNotUnderlined, &options.largeText}) {
+        if (parser.isSet(*o) && !checks) {
+            return Usage(QString("--%1 goes only with --check-contrast or --suggest.")
+                             .arg(o->names().first()));
+        }
     }
     if (command != nullptr) {
         if (!files.isEmpty()) {
             return Usage(
                 QString("Only one file can be given; '%1' is one too many.").arg(files[0]));
         }
-        return {command->kind, parser.value(command->option), {}};
+        CommandLine line{command->kind, parser.value(command->option), {}};
+        if (parser.isSet(options.cssFormat)) {
+            const QString name = parser.value(options.cssFormat);
+            const std::optional<CssFormat> format = CssFormatNamed(name.toStdString());
+            if (!format || parser.values(options.cssFormat).size() > 1) {
+                return Usage(QString("'%1' is not a CSS format; the formats are hex, rgb, hsl, "
+                                     "oklch and properties.")
+                                 .arg(parser.values(options.cssFormat).join(' ')));
+            }
+            line.cssFormat = *format;
+        }
+        line.linksNotUnderlined = parser.isSet(options.linksNotUnderlined);
+        line.largeText = parser.isSet(options.largeText);
+        return line;
     }
     if (files.isEmpty()) {
         return {};

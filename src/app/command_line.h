@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/css_color.h"
+
 enum class CommandKind {
     Window,         // opens the window, then `file` when one is given
     Help,           // --help
@@ -15,6 +17,7 @@ enum class CommandKind {
     PrintTag,       // --print-tag FILE
     PrintCss,       // --print-css FILE
     CheckContrast,  // --check-contrast FILE
+    Suggest,        // --suggest FILE
     UsageError,     // `error` says what is wrong
 };
 
@@ -22,8 +25,14 @@ struct CommandLine {
     CommandKind kind = CommandKind::Window;
     QString file;
     QString error;
+    // --css-format, only with --print-css.
+    CssFormat cssFormat = CssFormat::Hex;
+    // --links-not-underlined and --large-text, only with --check-contrast and --suggest.
+    bool linksNotUnderlined = false;
+    bool largeText = false;
 };
 
+// Also for a file that cannot be read: 1 is for a pair that fails.
 inline constexpr int kUsageErrorStatus = 2;
 
 // `arguments` as main receives them, the program first. Qt's own options (-platform, -style,

@@ -9,6 +9,7 @@
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
+#include "core/contrast_suggestion.h"
 #include "core/errors.h"
 #include "core/page.h"
 #include "core/page_css.h"
@@ -29,11 +30,14 @@ struct LoadedScheme {
     QImage picture;
 };
 
-LoadedScheme ReadScheme(const std::string& path, std::ostream& err) {
+// `reading` names the file being read when a failure is thrown: the scheme, then its image.
+LoadedScheme ReadScheme(const std::string& path, std::ostream& err, std::string& reading) {
     LoadedScheme loaded;
     TPage& page = loaded.page;
+    reading = path;
     if (const std::optional<std::string> imagePath = ReadSchemeLines(path, page.colors)) {
         page.BackgroundImagePath = *imagePath;
+        reading = *imagePath;
         if (std::optional<QImage> picture = ReadImageFile(*imagePath)) {
             loaded.picture = std::move(*picture);
         } else {
@@ -50,12 +54,19 @@ LoadedScheme ReadScheme(const std::string& path, std::ostream& err) {
 int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostream& out,
                      std::ostream& err) {
     LoadedScheme loaded;
+    std::string reading;
     try {
-        loaded = ReadScheme(path, err);
+        loaded = ReadScheme(path, err, reading);
     } catch (const EAbort&) {
         return kLoadFailedStatus;
     } catch (const std::exception& e) {
-        err << kProgram << ": " << ErrorBoxText(e.what()) << '\n';
+        // Every message names the file it is about, as a build's log needs.
+        const std::string message = ErrorBoxText(e.what());
+        err << kProgram << ": ";
+        if (message.find(reading) == std::string::npos) {
+            err << reading << ": ";
+        }
+        err << message << '\n';
         return kLoadFailedStatus;
     }
     // The background is current once a load has walked through the targets.
@@ -66,19 +77,32 @@ int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostr
             out << editor.BodyTag() << '\n';
             return 0;
         case CommandKind::PrintCss:
-            out << BuildPageCss(editor.TagInput());
+            out << BuildPageCss(editor.TagInput(), line.cssFormat);
             return 0;
         default:
             break;
     }
     // Only the image in use counts, as in the preview, which tiles it only then.
-    const std::vector<std::uint32_t> pixels =
-        loaded.page.BackgroundImageSet ? ImagePixels(loaded.picture) : std::vector<std::uint32_t>{};
-    const ContrastRows rows = CheckContrast(PageColorsOf(editor.TagInput()), pixels);
-    for (const ContrastRow& row : rows) {
-        out << FormatContrastLine(row) << '\n';
+    const ImageLuminances image =
+        LuminancesOf(loaded.page.BackgroundImageSet ? ImagePixels(loaded.picture)
+                                                    : std::vector<std::uint32_t>{});
+    const ContrastRows rows = CheckContrastAgainst(PageColorsOf(editor.TagInput()), image);
+    const ContrastOptions options{.linksUnderlined = !line.linksNotUnderlined,
+                                  .largeText = line.largeText};
+    if (line.kind == CommandKind::Suggest) {
+        const auto suggestions = SuggestColors(rows, image, options);
+        // Rows that fail AAA only are listed too, their AA colour their own.
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (suggestions[i]) {
+                out << FormatSuggestionLine(rows[i], *suggestions[i]) << '\n';
+            }
+        }
+    } else {
+        for (const ContrastRow& row : rows) {
+            out << FormatContrastLine(row, options) << '\n';
+        }
     }
-    return EveryCountedRowPassesAA(rows, {.linksUnderlined = false}) ? 0 : kContrastFailsStatus;
+    return EveryCountedRowPassesAA(rows, options) ? 0 : kContrastFailsStatus;
 }
 
 }  // namespace
@@ -100,6 +124,7 @@ int RunConsoleCommand(const CommandLine& line, const std::string& path, std::ost
         case CommandKind::PrintTag:
         case CommandKind::PrintCss:
         case CommandKind::CheckContrast:
+        case CommandKind::Suggest:
             return RunSchemeCommand(line, path, out, err);
         case CommandKind::Window:
             break;

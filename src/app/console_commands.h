@@ -1,6 +1,6 @@
 #pragma once
 // The commands that answer on the console and end without a window: help, the version, a usage
-// error, and the three that read a scheme into a page as Load Colors reads it and print from
+// error, and the four that read a scheme into a page as Load Colors reads it and print from
 // the page.
 
 #include <ostream>
@@ -8,8 +8,9 @@
 
 #include "app/command_line.h"
 
-inline constexpr int kLoadFailedStatus = 1;
-inline constexpr int kContrastFailsStatus = 2;
+// A build tells a typo or an unreadable file (2) from colours that fail (1).
+inline constexpr int kLoadFailedStatus = kUsageErrorStatus;
+inline constexpr int kContrastFailsStatus = 1;
 
 // Any kind but Window; returns the exit status. `path` is the line's file as the system names
 // it. Help and the version need the application object for the program's name and version.

@@ -1,11 +1,13 @@
 #include "ui/contrast_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <span>
@@ -13,13 +15,16 @@
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
+#include "core/css_color.h"
 #include "desktop/window_frame.h"
 #include "image/background_image.h"
 #include "image/image_pixels.h"
 #include "ui/preview_area.h"
 
-// Children by object name: rowName1..7, rowMeasure1..7, rowVerdict1..7 (the rows in their
-// order), visionChoice (the colour-vision choice), simulatedPreview (the preview as seen).
+// Children by object name, n the row 1..7 in its order: rowName<n>, rowMeasure<n>,
+// rowVerdict<n> (body text), rowLarge<n> (large text), rowApca<n>, rowSuggestAA<n> and
+// rowSuggestAAA<n> (the buttons that apply the nearest passing colours); linksUnderlined (the
+// check box), visionChoice (the colour-vision choice), simulatedPreview (the preview as seen).
 
 namespace {
 
@@ -28,19 +33,44 @@ QString FromStd(std::string_view text) {
 }
 
 // The mark carries the verdict by its shape and word; the colour only repeats it.
-QString VerdictText(const ContrastRow& row) {
-    return QString(row.passesAA ? "\u2713 " : "\u2717 ") + FromStd(FormatVerdicts(row));
+QString VerdictText(bool passes, const std::string& verdicts) {
+    return QString(passes ? "\u2713 " : "\u2717 ") + FromStd(verdicts);
+}
+
+void ShowVerdict(QLabel* label, const QString& text, std::optional<bool> passes) {
+    label->setText(text);
+    const QString sheet = !passes ? QString() : *passes ? "color: #006400;" : "color: #B00000;";
+    if (label->styleSheet() != sheet) {
+        label->setStyleSheet(sheet);  // a new sheet re-polishes the label
+    }
+}
+
+// A swatch of the colour the button would apply.
+QIcon Swatch(Rgb c) {
+    QPixmap swatch(12, 12);
+    swatch.fill(QColor(c.red, c.green, c.blue));
+    return QIcon(swatch);
 }
 
 }  // namespace
 
-TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& preview, QWidget* parent)
-    : QWidget(parent, Qt::Tool), editor_(editor), preview_(preview) {
+TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& preview,
+                                 ApplyColor apply, QWidget* parent)
+    : QWidget(parent, Qt::Tool), editor_(editor), preview_(preview), apply_(std::move(apply)) {
     setObjectName("ContrastWindow");
     setWindowTitle("Contrast");
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
+    const QStringList headings = {"",           "Ratio", "Body text",
+                                  "Large text", "APCA",  "Nearest passing colour"};
+    for (int c = 0; c < headings.size(); ++c) {
+        auto* heading = new QLabel(headings[c], this);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        grid->addWidget(heading, 0, c, 1, c == headings.size() - 1 ? 2 : 1);
+    }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QString n = QString::number(i + 1);
         auto label = [this](const QString& name) {
@@ -49,12 +79,43 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& previ
             l->setTextInteractionFlags(Qt::TextSelectableByMouse);
             return l;
         };
-        rows_[i] = {label("rowName" + n), label("rowMeasure" + n), label("rowVerdict" + n)};
-        const int r = static_cast<int>(i);
+        auto button = [this, i](const QString& name, std::size_t level) {
+            auto* b = new QPushButton(this);
+            b->setObjectName(name);
+            b->setVisible(false);
+            connect(b, &QPushButton::clicked, this, [this, i, level] {
+                const std::optional<RowSuggestions>& s = suggestions_[i];
+                const std::optional<Rgb>& color = !s ? std::nullopt : level == 0 ? s->aa : s->aaa;
+                if (color && apply_) {
+                    apply_(targets_[i], *color);
+                }
+            });
+            return b;
+        };
+        rows_[i] = {label("rowName" + n),
+                    label("rowMeasure" + n),
+                    label("rowVerdict" + n),
+                    label("rowLarge" + n),
+                    label("rowApca" + n),
+                    {button("rowSuggestAA" + n, 0), button("rowSuggestAAA" + n, 1)}};
+        const int r = static_cast<int>(i) + 1;
         grid->addWidget(rows_[i].name, r, 0);
         grid->addWidget(rows_[i].measure, r, 1);
         grid->addWidget(rows_[i].verdict, r, 2);
+        grid->addWidget(rows_[i].large, r, 3);
+        grid->addWidget(rows_[i].apca, r, 4);
+        grid->addWidget(rows_[i].suggest[0], r, 5);
+        grid->addWidget(rows_[i].suggest[1], r, 6);
     }
+
+    linksUnderlined_ = new QCheckBox("Links are &underlined", this);
+    linksUnderlined_->setObjectName("linksUnderlined");
+    linksUnderlined_->setChecked(true);  // as browsers draw them
+    connect(linksUnderlined_, &QCheckBox::toggled, this, [this] {
+        if (Seen()) {
+            ShowRows();
+        }
+    });
 
     visionChoice_ = new QComboBox(this);
     visionChoice_->setObjectName("visionChoice");
@@ -74,6 +135,7 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& previ
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(linksUnderlined_);
     layout->addSpacing(8);
     layout->addLayout(visionRow);
     layout->addWidget(simulatedPreview_, 0, Qt::AlignLeft);
@@ -155,15 +217,45 @@ const ImageLuminances& TContrastWindow::ImageInUse() {
 
 void TContrastWindow::ShowRows() {
     const BodyTagInput input = editor_.TagInput();
-    const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), ImageInUse());
+    const ImageLuminances& image = ImageInUse();
+    const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), image);
+    const ContrastOptions options{.linksUnderlined = linksUnderlined_->isChecked()};
+    suggestions_ = SuggestColors(rows, image, options);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];
-        rows_[i].name->setText(FromStd(row.name));
-        rows_[i].measure->setText(FromStd(FormatMeasure(row)));
-        rows_[i].verdict->setText(VerdictText(row));
-        const QString sheet = row.passesAA ? "color: #006400;" : "color: #B00000;";
-        if (rows_[i].verdict->styleSheet() != sheet) {
-            rows_[i].verdict->setStyleSheet(sheet);  // a new sheet re-polishes the label
+        RowWidgets& w = rows_[i];
+        targets_[i] = row.target;
+        w.name->setText(FromStd(row.name));
+        w.measure->setText(FromStd(FormatMeasure(row)));
+        if (!RowCounts(row, options)) {
+            ShowVerdict(w.verdict, FromStd(kNotNeededUnderlined), std::nullopt);
+            ShowVerdict(w.large, {}, std::nullopt);
+        } else {
+            ShowVerdict(w.verdict, VerdictText(row.passesAA, FormatVerdicts(row)), row.passesAA);
+            ShowVerdict(w.large, VerdictText(row.passesLargeAA, FormatLargeTextVerdicts(row)),
+                        row.passesLargeAA);
+        }
+        w.apca->setText(FromStd(FormatApca(row)));
+        const std::optional<RowSuggestions>& s = suggestions_[i];
+        const std::array<std::optional<Rgb>, 2> colors = {s ? s->aa : std::nullopt,
+                                                          s ? s->aaa : std::nullopt};
+        const std::array<bool, 2> passes = {row.passesAA, row.passesAAA};
+        const std::array<const char*, 2> levels = {"AA", "AAA"};
+        for (std::size_t level = 0; level < 2; ++level) {
+            QPushButton* b = w.suggest[level];
+            // Only where the row fails this level; "none" where no colour on the hue line passes.
+            const bool shown = s && !passes[level];
+            b->setVisible(shown);
+            if (!shown) {
+                continue;
+            }
+            const std::optional<Rgb>& c = colors[level];
+            b->setEnabled(c.has_value());
+            const QString hex = c ? FromStd(CssColor(*c, CssFormat::Hex)) : QString("none");
+            b->setText(QString("%1 (%2)").arg(hex, levels[level]));
+            b->setIcon(c ? Swatch(*c) : QIcon());
+            b->setAccessibleName(
+                QString("Use %1 for %2, %3").arg(hex, FromStd(row.name), levels[level]));
         }
     }
 }

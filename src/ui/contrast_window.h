@@ -1,25 +1,35 @@
 #pragma once
-// The "Contrast" tool window: the page's seven contrast rows and the preview as a reader with a
-// colour-vision deficiency sees it. It reads the colour editor's page and the preview at each
-// refresh, and does the work only while it can be seen.
+// The "Contrast" tool window: the page's seven contrast rows, each with its large-text verdict,
+// APCA's Lc and, where it fails, the nearest colours that pass; and the preview as a reader
+// with a colour-vision deficiency sees it. It reads the colour editor's page and the preview at
+// each refresh, and does the work only while it can be seen.
 
 #include <QImage>
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 #include "core/color_vision.h"
 #include "core/contrast.h"
+#include "core/contrast_suggestion.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class TColorEditor;
 class TPreviewArea;
 
 class TContrastWindow : public QWidget {
     Q_OBJECT
 public:
-    TContrastWindow(const TColorEditor& editor, TPreviewArea& preview, QWidget* parent = nullptr);
+    // Gives a target a suggested colour as an ordinary change of the page.
+    using ApplyColor = std::function<void(TColorTarget, Rgb)>;
+
+    TContrastWindow(const TColorEditor& editor, TPreviewArea& preview, ApplyColor apply,
+                    QWidget* parent = nullptr);
 
     // Shows the window in its normal state and brings it to the front, also when it was
     // minimised or hidden.
@@ -48,14 +58,22 @@ private:
 
     const TColorEditor& editor_;
     TPreviewArea& preview_;
+    ApplyColor apply_;
     bool refreshPending_ = false;
 
-    struct RowLabels {
+    struct RowWidgets {
         QLabel* name;
         QLabel* measure;
         QLabel* verdict;
+        QLabel* large;
+        QLabel* apca;
+        std::array<QPushButton*, 2> suggest;  // AA, AAA
     };
-    std::array<RowLabels, 7> rows_{};
+    std::array<RowWidgets, 7> rows_{};
+    // What each row's buttons apply: its target and the two colours, while it has them.
+    std::array<TColorTarget, 7> targets_{};
+    std::array<std::optional<RowSuggestions>, 7> suggestions_{};
+    QCheckBox* linksUnderlined_ = nullptr;
     QComboBox* visionChoice_ = nullptr;
     QLabel* simulatedPreview_ = nullptr;
     QImage seen_;  // the preview as drawn for the simulation, kept between refreshes

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "core/color_editor.h"
+#include "core/css_color.h"
 #include "core/undo_stack.h"
 #include "image/background_image.h"
 #include "scheme/scheme_commands.h"
@@ -27,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class TAboutBox;
+class QMenu;
 class TContrastWindow;
 class TForm3;
 class TFormPlacement;
@@ -75,6 +77,7 @@ public:
     void SpeedButton5Click();
     void SpeedButton6Click();
     void CopyCss1Click();
+    void CopyCssAs(CssFormat format);
     void CheckContrast1Click();
 
     void SelectTarget(TColorTarget target);
@@ -112,6 +115,7 @@ private:
     void BuildControls();
     void BuildHints();
     void BuildToolsMenu();
+    void BuildCopyCssAsMenu(QMenu* edit);
     QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption,
                          void (TForm1::*handler)(), const QKeySequence& shortcut = {});
     void NameControls();

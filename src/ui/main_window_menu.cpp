@@ -43,6 +43,7 @@ void TForm1::BuildMenu() {
     edit->addSeparator();
     AddMenuItem(edit, "CopyCss1", "Copy C&SS", &TForm1::CopyCss1Click,
                 Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    BuildCopyCssAsMenu(edit);
     edit->addSeparator();
     undoAction_ = AddMenuItem(edit, "Undo1", "&Undo", &TForm1::Undo1Click, Qt::CTRL | Qt::Key_Z);
     redoAction_ =
@@ -81,6 +82,29 @@ void TForm1::BuildMenu() {
     AddMenuItem(help, "About1", "&About", &TForm1::About1Click);
 }
 
+// The same rules with the colours in the other forms CSS knows.
+void TForm1::BuildCopyCssAsMenu(QMenu* edit) {
+    QMenu* forms = edit->addMenu("Copy CSS &As");
+    forms->menuAction()->setObjectName("CopyCssAs1");
+    struct FormItem {
+        const char* name;
+        const char* caption;
+        CssFormat format;
+    };
+    static constexpr FormItem kFormItems[] = {
+        {"CopyCssHex1", "&Hex", CssFormat::Hex},
+        {"CopyCssRgb1", "&rgb()", CssFormat::Rgb},
+        {"CopyCssHsl1", "h&sl()", CssFormat::Hsl},
+        {"CopyCssOklch1", "&oklch()", CssFormat::Oklch},
+        {"CopyCssProperties1", "Custom &Properties", CssFormat::Properties},
+    };
+    for (const FormItem& item : kFormItems) {
+        QAction* action = Named(forms->addAction(item.caption), item.name);
+        connect(action, &QAction::triggered, this,
+                [this, format = item.format] { GuardHandler([&] { CopyCssAs(format); }); });
+    }
+}
+
 // Every command of a button, reachable from the keyboard too.
 void TForm1::BuildToolsMenu() {
     QMenu* tools = menuBar()->addMenu("&Tools");
@@ -107,12 +131,20 @@ void TForm1::Copy1Click() {
 }
 
 void TForm1::CopyCss1Click() {
-    QApplication::clipboard()->setText(FromStd(BuildPageCss(editor_.TagInput())));
+    CopyCssAs(CssFormat::Hex);
+}
+
+void TForm1::CopyCssAs(CssFormat format) {
+    QApplication::clipboard()->setText(FromStd(BuildPageCss(editor_.TagInput(), format)));
 }
 
 void TForm1::CheckContrast1Click() {
     if (contrastWindow_ == nullptr) {
-        contrastWindow_ = new TContrastWindow(editor_, *preview_, this);
+        // A suggested colour goes in as any change of the page: one undo step.
+        auto apply = [this](TColorTarget target, Rgb c) {
+            GuardHandler([&] { SetTargetColor(target, {c.red, c.green, c.blue}); });
+        };
+        contrastWindow_ = new TContrastWindow(editor_, *preview_, apply, this);
         connect(this, &TForm1::colorsRefreshed, contrastWindow_, &TContrastWindow::ScheduleRefresh);
     }
     contrastWindow_->ShowAndRaise();

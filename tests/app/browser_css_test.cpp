@@ -64,6 +64,14 @@ QColor Pixel(const QImage& shot, int x, int y) {
     return shot.pixelColor(x, y);
 }
 
+// Chromium's own oklch() conversion strays from CSS Color 4's formulas by up to one code in a
+// channel near 0 (in 11 of 4096 colours sampled, bright greens and cyans, with eight decimals
+// as with four); the formulas themselves round-trip exactly (the core's tests).
+bool WithinOneCode(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+}
+
 TEST(BrowserCss, EveryCssFormPaintsTheColoursAndLoadsTheImageFromAnAwkwardPath) {
     const std::optional<std::string> chromium = FindChromium();
     if (!chromium) {
@@ -86,7 +94,12 @@ TEST(BrowserCss, EveryCssFormPaintsTheColoursAndLoadsTheImageFromAnAwkwardPath) 
     const std::string scheme =
         dir.Write("page.tnr", SchemeFileText(colors, true, image, "page.tnr"));
 
-    const std::vector<std::vector<std::string>> forms = {{}};
+    // Each form in a frame of its own, all painted in one run.
+    const std::vector<std::vector<std::string>> forms = {{},
+                                                         {"--css-format=rgb"},
+                                                         {"--css-format=hsl"},
+                                                         {"--css-format=oklch"},
+                                                         {"--css-format=properties"}};
     std::string top =
         "<!DOCTYPE html>\n<html><head><style>html, body { margin: 0; } iframe { position: "
         "absolute; left: 0; border: 0; width: 100px; height: 60px; }</style></head><body>\n";
@@ -135,8 +148,12 @@ TEST(BrowserCss, EveryCssFormPaintsTheColoursAndLoadsTheImageFromAnAwkwardPath) 
         const std::string form = forms[i].empty() ? "hex" : forms[i][0];
         EXPECT_EQ(Pixel(shot, kBox / 2, top0 + kBox / 2), QColor(0x33, 0x66, 0xCC)) << form;
         EXPECT_EQ(Pixel(shot, kBox + kBox / 2, top0 + kBox / 2), QColor(0x89, 0x8C, 0xB8)) << form;
-        EXPECT_EQ(Pixel(shot, 2 * kBox + kBox / 2, top0 + kBox / 2), QColor(0x01, 0xFE, 0x80))
-            << form;
+        const QColor link = Pixel(shot, 2 * kBox + kBox / 2, top0 + kBox / 2);
+        if (form == "--css-format=oklch") {
+            EXPECT_TRUE(WithinOneCode(link, QColor(0x01, 0xFE, 0x80))) << link.name().toStdString();
+        } else {
+            EXPECT_EQ(link, QColor(0x01, 0xFE, 0x80)) << form;
+        }
         // The image tiles from the page's corner: red where x + y is even, blue elsewhere.
         for (int y = kBox; y < kFrameHeight; y += 7) {
             for (int x = 0; x < kFrameWidth; x += 5) {

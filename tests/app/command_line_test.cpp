@@ -28,6 +28,8 @@ const char* KindName(CommandKind kind) {
             return "PrintCss";
         case CommandKind::CheckContrast:
             return "CheckContrast";
+        case CommandKind::Suggest:
+            return "Suggest";
         case CommandKind::UsageError:
             return "UsageError";
     }
@@ -77,12 +79,45 @@ TEST(CommandLine, ArgumentListsReadAsOneCommandOrAUsageError) {
         {{"--print-tag", "a.tnr", "--print-css", "a.tnr"},
          UsageError,
          "",
-         "Only one of --print-tag, --print-css and --check-contrast can be given, once."},
+         "Only one of --print-tag, --print-css, --check-contrast and --suggest can be given, "
+         "once."},
         {{"--check-contrast", "a.tnr", "--check-contrast", "b.tnr"},
          UsageError,
          "",
-         "Only one of --print-tag, --print-css and --check-contrast can be given, once."},
+         "Only one of --print-tag, --print-css, --check-contrast and --suggest can be given, "
+         "once."},
         {{"--bogus", "--help"}, UsageError, "", "Unknown option 'bogus'."},
+        {{"--suggest", "s.tnr"}, Suggest, "s.tnr"},
+        {{"--suggest", "a.tnr", "--check-contrast", "a.tnr"},
+         UsageError,
+         "",
+         "Only one of --print-tag, --print-css, --check-contrast and --suggest can be given, "
+         "once."},
+        {{"--check-contrast", "s.tnr", "--links-not-underlined", "--large-text"},
+         CheckContrast,
+         "s.tnr"},
+        {{"--print-css", "s.tnr", "--css-format=oklch"}, PrintCss, "s.tnr"},
+        {{"--print-css", "s.tnr", "--css-format", "lab"},
+         UsageError,
+         "",
+         "'lab' is not a CSS format; the formats are hex, rgb, hsl, oklch and properties."},
+        {{"--print-css", "s.tnr", "--css-format=rgb", "--css-format=hsl"},
+         UsageError,
+         "",
+         "'rgb hsl' is not a CSS format; the formats are hex, rgb, hsl, oklch and properties."},
+        {{"--print-tag", "s.tnr", "--css-format=rgb"},
+         UsageError,
+         "",
+         "--css-format goes only with --print-css."},
+        {{"--css-format=rgb"}, UsageError, "", "--css-format goes only with --print-css."},
+        {{"--print-css", "s.tnr", "--large-text"},
+         UsageError,
+         "",
+         "--large-text goes only with --check-contrast or --suggest."},
+        {{"a.tnr", "--links-not-underlined"},
+         UsageError,
+         "",
+         "--links-not-underlined goes only with --check-contrast or --suggest."},
     };
     for (const Case& c : cases) {
         QStringList arguments{"tintorel"};
@@ -96,6 +131,33 @@ TEST(CommandLine, ArgumentListsReadAsOneCommandOrAUsageError) {
         EXPECT_EQ(line.file.toStdString(), c.file) << shown;
         EXPECT_EQ(line.error.toStdString(), c.error) << shown;
     }
+}
+
+TEST(CommandLine, TheContrastAndCssOptionsReachTheCommand) {
+    CommandLine line = ParseCommandLine(
+        {"tintorel", "--links-not-underlined", "--suggest", "s.tnr", "--large-text"});
+    EXPECT_TRUE(line.linksNotUnderlined);
+    EXPECT_TRUE(line.largeText);
+    line = ParseCommandLine({"tintorel", "--check-contrast", "s.tnr"});
+    EXPECT_FALSE(line.linksNotUnderlined);
+    EXPECT_FALSE(line.largeText);
+    struct FormatCase {
+        const char* argument;
+        CssFormat format;
+    };
+    const FormatCase formats[] = {
+        {"--css-format=hex", CssFormat::Hex},
+        {"--css-format=rgb", CssFormat::Rgb},
+        {"--css-format=hsl", CssFormat::Hsl},
+        {"--css-format=oklch", CssFormat::Oklch},
+        {"--css-format=properties", CssFormat::Properties},
+    };
+    for (const auto& f : formats) {
+        EXPECT_EQ(ParseCommandLine({"tintorel", "--print-css", "s.tnr", f.argument}).cssFormat,
+                  f.format)
+            << f.argument;
+    }
+    EXPECT_EQ(ParseCommandLine({"tintorel", "--print-css", "s.tnr"}).cssFormat, CssFormat::Hex);
 }
 
 }  // namespace

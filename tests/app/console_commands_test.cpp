@@ -1,10 +1,5 @@
 // The built program run as a site's build script would run it: no display, no platform chosen.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,62 +8,21 @@
 #include "core/color_scheme.h"
 #include "image/image_fixtures.h"
 #include "scheme/scheme_file.h"
+#include "support/run_program.h"
 #include "support/temp_files.h"
-
-extern char** environ;
 
 namespace {
 
-using tintorel_test::ReadWholeFile;
+using tintorel_test::Outcome;
 using tintorel_test::TempDir;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs the program with `arguments`, DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM removed.
 Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& arguments) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-            entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-            environment.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> args{TINTOREL_PROGRAM};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    const std::string out = dir.File("stdout"), err = dir.File("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0];
-        return outcome;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = ReadWholeFile(out);
-    outcome.err = ReadWholeFile(err);
+    std::vector<std::string> line{TINTOREL_PROGRAM};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    Outcome outcome =
+        tintorel_test::RunProgram(line, dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+    EXPECT_NE(outcome.status, -1) << outcome.err;
     return outcome;
 }
 
@@ -116,21 +70,114 @@ TEST(ConsoleCommands, TheStartSchemePrintsItsTagCssAndFailingLinkRows) {
               "a:visited {\n  color: #000000;\n}\n"
               "a:active {\n  color: #000000;\n}\n");
 
+    // Browsers underline links: the start scheme passes as they draw it.
+    const std::string onBackground =
+        "Text on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc 106.0 "
+        "body text\n"
+        "New link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc "
+        "106.0 body text\n"
+        "Visited link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc "
+        "106.0 body text\n"
+        "Active link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc "
+        "106.0 body text\n";
     const Outcome contrast = RunProgram(dir, {"--check-contrast", start});
-    EXPECT_EQ(contrast.status, 2);
-    EXPECT_EQ(contrast.out,
-              "Text on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc "
-              "106.0 body text\n"
-              "New link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; "
-              "Lc 106.0 body text\n"
-              "Visited link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA "
-              "pass; Lc 106.0 body text\n"
-              "Active link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA "
-              "pass; Lc 106.0 body text\n"
-              "New link against text: 1.00:1 not needed: links are underlined\n"
-              "Visited link against text: 1.00:1 not needed: links are underlined\n"
-              "Active link against text: 1.00:1 not needed: links are underlined\n");
+    EXPECT_EQ(contrast.status, 0);
+    EXPECT_EQ(contrast.out, onBackground +
+                                "New link against text: 1.00:1 not needed: links are underlined\n"
+                                "Visited link against text: 1.00:1 not needed: links are "
+                                "underlined\n"
+                                "Active link against text: 1.00:1 not needed: links are "
+                                "underlined\n");
     EXPECT_EQ(contrast.err, "");
+    const Outcome suggest = RunProgram(dir, {"--suggest", start});
+    EXPECT_EQ(suggest.status, 0);
+    EXPECT_EQ(suggest.out, "");
+
+    // Links told from the text by colour alone: black links in black text fail; #595959 is
+    // 2.998:1 against black, #5A5A5A the nearest that passes.
+    const Outcome plain = RunProgram(dir, {"--check-contrast", start, "--links-not-underlined"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.out, onBackground +
+                             "New link against text: 1.00:1 3:1 fail; large text 3:1 fail\n"
+                             "Visited link against text: 1.00:1 3:1 fail; large text 3:1 fail\n"
+                             "Active link against text: 1.00:1 3:1 fail; large text 3:1 fail\n");
+    const Outcome fix = RunProgram(dir, {"--links-not-underlined", "--suggest", start});
+    EXPECT_EQ(fix.status, 1);
+    EXPECT_EQ(fix.out,
+              "New link against text: #5A5A5A (AA) #5A5A5A (AAA)\n"
+              "Visited link against text: #5A5A5A (AA) #5A5A5A (AAA)\n"
+              "Active link against text: #5A5A5A (AA) #5A5A5A (AAA)\n");
+}
+
+TEST(ConsoleCommands, SuggestPrintsTheNearestPassingColoursOfEachFailingRow) {
+    TempDir dir;
+    // #898CB8 text on #3E2217 is 4.4999999999996:1, #777777 links on it 3.31:1, and a #3E2217
+    // active link is invisible.
+    TColorScheme colors;
+    colors[ctBackground] = {0x3E, 0x22, 0x17};
+    colors[ctText] = {0x89, 0x8C, 0xB8};
+    colors[ctNewLink] = colors[ctVisitedLink] = {0x77, 0x77, 0x77};
+    colors[ctActiveLink] = {0x3E, 0x22, 0x17};
+    const std::string scheme = WriteScheme(dir, "dusk.tnr", colors);
+    const Outcome contrast = RunProgram(dir, {"--check-contrast", scheme});
+    EXPECT_EQ(contrast.status, 1);
+    EXPECT_EQ(contrast.out.substr(0, contrast.out.find('\n')),
+              "Text on background: 4.49:1 AA fail AAA fail; large text AA pass AAA fail; Lc "
+              "-38.4 other text");
+    const Outcome suggest = RunProgram(dir, {"--suggest", scheme});
+    EXPECT_EQ(suggest.status, 1);
+    EXPECT_EQ(suggest.out,
+              "Text on background: #898CB9 (AA) #ADB1DF (AAA)\n"
+              "New link on background: #909090 (AA) #B4B4B4 (AAA)\n"
+              "Visited link on background: #909090 (AA) #B4B4B4 (AAA)\n"
+              "Active link on background: #AA887A (AA) #D1AD9E (AAA)\n");
+    // Large text: the text passes AA at 3:1 and needs 4.5:1 for AAA.
+    const Outcome large = RunProgram(dir, {"--large-text", "--suggest", scheme});
+    EXPECT_EQ(large.status, 1);
+    EXPECT_EQ(large.out.substr(0, large.out.find('\n')),
+              "Text on background: #898CB8 (AA) #898CB9 (AAA)");
+}
+
+TEST(ConsoleCommands, LargeTextCountsItsOwnThresholds) {
+    TempDir dir;
+    TColorScheme colors = Scheme(kBlack);
+    colors[ctText] = {0x77, 0x77, 0x77};  // 4.47:1 on white
+    const std::string scheme = WriteScheme(dir, "grey-text.tnr", colors);
+    EXPECT_EQ(RunProgram(dir, {"--check-contrast", scheme}).status, 1);
+    const Outcome large = RunProgram(dir, {"--check-contrast", scheme, "--large-text"});
+    EXPECT_EQ(large.status, 0);
+    EXPECT_EQ(large.out.substr(0, large.out.find('\n')),
+              "Text on background: 4.47:1 AA fail AAA fail; large text AA pass AAA fail; Lc 71.1 "
+              "content text");
+}
+
+TEST(ConsoleCommands, TheCssComesInEachForm) {
+    TempDir dir;
+    TColorScheme colors = Scheme({0x33, 0x66, 0x99});
+    const std::string scheme = WriteScheme(dir, "blue.tnr", colors);
+    struct Case {
+        const char* format;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"hex", "a:link {\n  color: #336699;\n}\n"},
+        {"rgb", "a:link {\n  color: rgb(51, 102, 153);\n}\n"},
+        {"hsl", "a:link {\n  color: hsl(210, 50%, 40%);\n}\n"},
+        {"oklch", "a:link {\n  color: oklch(49.93% 0.0987 250.43);\n}\n"},
+        {"properties", "a:link {\n  color: var(--page-link);\n}\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome css =
+            RunProgram(dir, {"--print-css", scheme, std::string("--css-format=") + c.format});
+        EXPECT_EQ(css.status, 0) << css.err;
+        EXPECT_NE(css.out.find(c.link), std::string::npos) << c.format << "\n" << css.out;
+    }
+    const Outcome properties = RunProgram(dir, {"--print-css", scheme, "--css-format=properties"});
+    EXPECT_EQ(properties.out.rfind(":root {\n  --page-background: #FFFFFF;\n", 0), 0u)
+        << properties.out;
+    const Outcome unknown = RunProgram(dir, {"--print-css", scheme, "--css-format=lab"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
 }
 
 TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
@@ -138,7 +185,8 @@ TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
     const std::string grey = WriteScheme(dir, "grey.tnr", Scheme(kGrey));
     const Outcome passing = RunProgram(dir, {"--check-contrast", grey});
     EXPECT_EQ(passing.status, 0);
-    EXPECT_NE(passing.out.find("New link on background: 4.54:1 AA pass AAA fail;"),
+    EXPECT_NE(passing.out.find("New link on background: 4.54:1 AA pass AAA fail; large text AA "
+                               "pass AAA pass; Lc 71.6 content text\n"),
               std::string::npos)
         << passing.out;
 
@@ -146,20 +194,21 @@ TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
     // links reach 4.5:1 on both halves.
     const std::string gif = dir.Write("tile.gif", image_test::BlackWhiteGif());
     const std::string onImage = WriteScheme(dir, "image.tnr", Scheme(kGrey), gif);
-    const Outcome failing = RunProgram(dir, {"--check-contrast", onImage});
-    EXPECT_EQ(failing.status, 2);
+    const Outcome failing =
+        RunProgram(dir, {"--check-contrast", onImage, "--links-not-underlined"});
+    EXPECT_EQ(failing.status, 1);
     EXPECT_EQ(failing.out,
-              "Text on background: 1.00:1 lowest, 50 % of the image below 4.5:1 AA fail AAA fail; "
-              "large text AA fail AAA fail\n"
+              "Text on background: 1.00:1 lowest, 50 % of the image below 4.5:1 AA fail AAA "
+              "fail; large text AA fail AAA fail\n"
               "New link on background: 4.54:1 lowest, 0 % of the image below 4.5:1 AA pass AAA "
               "fail; large text AA pass AAA pass\n"
               "Visited link on background: 4.54:1 lowest, 0 % of the image below 4.5:1 AA pass "
               "AAA fail; large text AA pass AAA pass\n"
               "Active link on background: 4.54:1 lowest, 0 % of the image below 4.5:1 AA pass "
               "AAA fail; large text AA pass AAA pass\n"
-              "New link against text: 4.62:1 not needed: links are underlined\n"
-              "Visited link against text: 4.62:1 not needed: links are underlined\n"
-              "Active link against text: 4.62:1 not needed: links are underlined\n");
+              "New link against text: 4.62:1 3:1 pass; large text 3:1 pass\n"
+              "Visited link against text: 4.62:1 3:1 pass; large text 3:1 pass\n"
+              "Active link against text: 4.62:1 3:1 pass; large text 3:1 pass\n");
 }
 
 TEST(ConsoleCommands, ASchemeWithAnImageNamesItInTagAndCss) {
@@ -206,11 +255,11 @@ TEST(ConsoleCommands, AnImageOfNeitherKindWarnsAndTheCommandGoesOn) {
     const Outcome contrast = RunProgram(dir, {"--check-contrast", scheme});
     EXPECT_EQ(contrast.status, 0);
     EXPECT_EQ(contrast.out.substr(0, contrast.out.find('\n')),
-              "Text on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc 106.0 "
-              "body text");
+              "Text on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc "
+              "106.0 body text");
 }
 
-TEST(ConsoleCommands, ALoadFailurePrintsTheMessageAndExitsOne) {
+TEST(ConsoleCommands, AFileThatCannotBeReadIsNamedAndExitsTwo) {
     TempDir dir;
     const std::string missing = dir.File("missing.tnr");
     const std::string badLine = dir.Write("bad.tnr", "255\r\nabc\r\n");
@@ -221,13 +270,14 @@ TEST(ConsoleCommands, ALoadFailurePrintsTheMessageAndExitsOne) {
     };
     const Case cases[] = {
         {missing, "tintorel: Cannot open file " + missing + ".\n"},
-        {badLine, "tintorel: 'abc' is not a valid integer value.\n"},
-        {noImage, "tintorel: File not found.\n"},
+        {badLine, "tintorel: " + badLine + ": 'abc' is not a valid integer value.\n"},
+        {noImage, "tintorel: " + dir.File("gone.gif") + ": File not found.\n"},
     };
     for (const Case& c : cases) {
-        for (const char* command : {"--print-tag", "--print-css", "--check-contrast"}) {
+        for (const char* command :
+             {"--print-tag", "--print-css", "--check-contrast", "--suggest"}) {
             const Outcome o = RunProgram(dir, {command, c.scheme});
-            EXPECT_EQ(o.status, 1) << command << " " << c.scheme;
+            EXPECT_EQ(o.status, 2) << command << " " << c.scheme;
             EXPECT_EQ(o.out, "") << command;
             EXPECT_EQ(o.err, c.err) << command;
         }
@@ -243,14 +293,19 @@ TEST(ConsoleCommands, HelpVersionAndUsageErrorsNeedNoDisplay) {
     const Outcome help = RunProgram(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
-    for (const char* option : {"--print-tag <file>", "--print-css <file>",
-                               "--check-contrast <file>", "--version", "--help"}) {
+    for (const char* option :
+         {"--print-tag <file>", "--print-css <file>", "--check-contrast <file>", "--suggest <file>",
+          "--css-format <format>", "--links-not-underlined", "--large-text", "exit status",
+          "--version", "--help"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 
     // Without a display a window could not even start: exit status 2 shows none was tried.
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"a.tnr", "b.tnr"}, {"--bogus"}, {"notes.txt"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"a.tnr", "b.tnr"},
+                                                      {"--bogus"},
+                                                      {"notes.txt"},
+                                                      {"--check-contrast"},
+                                                      {"--print-tag", "a.tnr", "--large-text"}}) {
         const Outcome usage = RunProgram(dir, arguments);
         EXPECT_EQ(usage.status, 2) << arguments[0];
         EXPECT_EQ(usage.out, "");

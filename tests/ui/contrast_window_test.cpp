@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -176,7 +178,7 @@ TEST_F(ContrastWindowTest, RowsFollowEverySliderMove) {
     EXPECT_EQ(window->windowTitle(), "Contrast");
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(Row(window, 1), "Text on background: 21.00:1 \u2713 AA pass AAA pass");
-    EXPECT_EQ(Row(window, 5), "New link against text: 1.00:1 \u2717 3:1 fail");
+    EXPECT_EQ(Row(window, 5), "New link against text: 1.00:1 not needed: links are underlined");
 
     // The background to #777777, one channel at a time.
     Slider("red_slider")->setValue(0x77);
@@ -192,7 +194,105 @@ TEST_F(ContrastWindowTest, RowsFollowEverySliderMove) {
     Slider("blue_slider")->setValue(0xFF);
     Settle();
     EXPECT_EQ(Row(window, 1), "Text on background: 4.47:1 \u2717 AA fail AAA fail");
-    EXPECT_EQ(Row(window, 5), "New link against text: 21.00:1 \u2713 3:1 pass");
+    EXPECT_EQ(Row(window, 5), "New link against text: 21.00:1 not needed: links are underlined");
+}
+
+TEST_F(ContrastWindowTest, LinksAgainstTextCountOnlyWhileLinksAreNotUnderlined) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    auto* underlined = Find<QCheckBox>(window, "linksUnderlined");
+    ASSERT_NE(underlined, nullptr);
+    EXPECT_EQ(underlined->text(), "Links are &underlined");
+    EXPECT_TRUE(underlined->isChecked());
+    for (int row = 5; row <= 7; ++row) {
+        EXPECT_EQ(Text(window, "rowVerdict", row), "not needed: links are underlined");
+        EXPECT_FALSE(Find<QPushButton>(window, "rowSuggestAA" + QString::number(row))->isVisible());
+    }
+    underlined->click();
+    EXPECT_EQ(Row(window, 5), "New link against text: 1.00:1 \u2717 3:1 fail");
+    EXPECT_EQ(Text(window, "rowLarge", 5), "\u2717 3:1 fail");
+    // One threshold: the AA button offers the colour that passes it, AAA holds nothing more.
+    EXPECT_EQ(Find<QPushButton>(window, "rowSuggestAA5")->text(), "#5A5A5A (AA)");
+    underlined->click();
+    EXPECT_EQ(Text(window, "rowVerdict", 5), "not needed: links are underlined");
+}
+
+TEST_F(ContrastWindowTest, EachRowGivesItsLargeTextVerdictAndApca) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    // Text #777777 on the white background: 4.47:1 fails body text, passes large text AA.
+    Action("TextColorcheck")->trigger();
+    for (const char* slider : {"red_slider", "green_slider", "blue_slider"}) {
+        Slider(slider)->setValue(0x77);
+    }
+    Settle();
+    EXPECT_EQ(Text(window, "rowVerdict", 1), "\u2717 AA fail AAA fail");
+    EXPECT_EQ(Text(window, "rowLarge", 1), "\u2713 AA pass AAA fail");
+    EXPECT_EQ(Text(window, "rowApca", 1), "Lc 71.1 content text");
+    EXPECT_EQ(Text(window, "rowApca", 2), "Lc 106.0 body text");
+    EXPECT_EQ(Text(window, "rowApca", 5), "");
+}
+
+TEST_F(ContrastWindowTest, ASuggestionAppliesToItsTargetAsOneUndoStep) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    Action("NewLinkColorCheck")->trigger();
+    for (const char* slider : {"red_slider", "green_slider", "blue_slider"}) {
+        Slider(slider)->setValue(0x77);
+    }
+    Action("BGColorCheck")->trigger();  // the link's colour is stored; another target is current
+    Settle();
+    auto* aa = Find<QPushButton>(window, "rowSuggestAA2");
+    auto* aaa = Find<QPushButton>(window, "rowSuggestAAA2");
+    ASSERT_TRUE(aa != nullptr && aaa != nullptr);
+    EXPECT_TRUE(aa->isVisible());
+    EXPECT_EQ(aa->text(), "#767676 (AA)");
+    EXPECT_EQ(aaa->text(), "#595959 (AAA)");
+    EXPECT_FALSE(Find<QPushButton>(window, "rowSuggestAA1")->isVisible());  // black text passes
+
+    aaa->click();
+    Settle();
+    auto* tagBox = Find<QPlainTextEdit>(form.get(), "bodytag");
+    EXPECT_NE(tagBox->toPlainText().indexOf("LINK=\"#595959\""), -1)
+        << tagBox->toPlainText().toStdString();
+    EXPECT_EQ(Text(window, "rowVerdict", 2), "\u2713 AA pass AAA pass");
+    EXPECT_FALSE(aa->isVisible());
+    EXPECT_FALSE(aaa->isVisible());
+    // One step back gives the link its #777777 again.
+    Action("Undo1")->trigger();
+    Settle();
+    EXPECT_NE(tagBox->toPlainText().indexOf("LINK=\"#777777\""), -1)
+        << tagBox->toPlainText().toStdString();
+    EXPECT_EQ(aa->text(), "#767676 (AA)");
+}
+
+TEST_F(ContrastWindowTest, CopyCssAsOffersEachForm) {
+    auto* forms = Find<QAction>(form.get(), "CopyCssAs1");
+    ASSERT_NE(forms, nullptr);
+    EXPECT_EQ(forms->text(), "Copy CSS &As");
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* background;
+    };
+    const Case cases[] = {
+        {"CopyCssHex1", "&Hex", "#FFFFFF"},
+        {"CopyCssRgb1", "&rgb()", "rgb(255, 255, 255)"},
+        {"CopyCssHsl1", "h&sl()", "hsl(0, 0%, 100%)"},
+        {"CopyCssOklch1", "&oklch()", "oklch(100% 0 0)"},
+        {"CopyCssProperties1", "Custom &Properties", "var(--page-background)"},
+    };
+    for (const auto& c : cases) {
+        QAction* item = Action(c.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), c.caption);
+        item->trigger();
+        const std::string css = QApplication::clipboard()->text().toStdString();
+        EXPECT_NE(css.find(std::string("  background-color: ") + c.background + ";\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << css;
+    }
 }
 
 TEST_F(ContrastWindowTest, AThreeChannelCommandRefreshesItOnceTheLoopComesRound) {

@@ -106,8 +106,8 @@ TEST_F(MainWindowUndoTest, EditEndsWithUndoAndRedoGreyedUntilThereIsSomethingToD
     for (QAction* item : edit->actions()) {
         items << (item->isSeparator() ? "-" : item->objectName());
     }
-    EXPECT_EQ(items,
-              (QStringList{"CopyBodyTag1", "Copy1", "-", "CopyCss1", "-", "Undo1", "Redo1"}));
+    EXPECT_EQ(items, (QStringList{"CopyBodyTag1", "Copy1", "-", "CopyCss1", "CopyCssAs1", "-",
+                                  "Undo1", "Redo1"}));
     EXPECT_EQ(Action("Undo1")->text(), "&Undo");
     EXPECT_EQ(Action("Redo1")->text(), "&Redo");
     EXPECT_EQ(Action("Undo1")->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Z")});
