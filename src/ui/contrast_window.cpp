@@ -266,9 +266,11 @@ void TContrastWindow::ShowRows() {
 }
 
 void TContrastWindow::ShowSimulatedPreview() {
-    // Drawn into the same picture each time: a grab would allocate and convert a new one.
+    // Drawn into the same opaque picture each time: a grab would allocate a new one, and a
+    // picture with alpha would be drawn, and made a pixmap, through Qt's slow blending paths.
+    // The preview paints every pixel opaque.
     if (seen_.size() != preview_.size()) {
-        seen_ = QImage(preview_.size(), QImage::Format_ARGB32);
+        seen_ = QImage(preview_.size(), QImage::Format_RGB32);
     }
     preview_.render(&seen_, QPoint(), QRegion(), QWidget::DrawChildren);
     const ColorVision vision = Vision();
