@@ -1,6 +1,7 @@
 // One slider step through the real window, offscreen, against repainting the preview alone:
 // the step (the editor, the read-outs, the hex field, the tag box and every repaint it causes)
-// must cost no more than 1.5 preview repaints.
+// in preview repaints. No longer a goal of its own: contrast_bench holds the step with the
+// Contrast window open against the step without it.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -102,8 +103,7 @@ int main(int argc, char** argv) {
     if (step != reporter.seconds.end() && preview != reporter.seconds.end() &&
         preview->second > 0) {
         const double ratio = step->second / preview->second;
-        std::printf("slider step / preview repaint alone: %.2f (goal <= 1.50: %s)\n", ratio,
-                    ratio <= 1.5 ? "met" : "NOT met");
+        std::printf("slider step / preview repaint alone: %.2f (not a goal)\n", ratio);
     }
     const auto boxes = reporter.seconds.find("BM_EditBoxesAlone");
     if (boxes != reporter.seconds.end() && preview != reporter.seconds.end() &&
