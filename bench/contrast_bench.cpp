@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -72,6 +73,15 @@ void Steps(benchmark::State& state, TForm1& form, bool contrastOpen) {
         value = value == 100 ? 101 : 100;
         red->setValue(value);
         QApplication::processEvents();  // every repaint and refresh the step caused
+    }
+}
+
+// Steps alone, for an instruction count under callgrind (--toggle-collect=*CountedSteps*).
+[[gnu::noinline]] void CountedSteps(TForm1& form, int steps) {
+    auto* red = form.findChild<TRxSlider*>("red_slider");
+    for (int i = 0; i < steps; ++i) {
+        red->setValue(i % 2 == 0 ? 101 : 100);
+        QApplication::processEvents();
     }
 }
 
@@ -159,6 +169,13 @@ int main(int argc, char** argv) {
     if (!WritePhotoBitmap(gPhotoPath)) {
         std::printf("the photo could not be written\n");
         return 1;
+    }
+    // --count-steps=open or =closed: 200 steps with no image and nothing else.
+    if (argc == 2 && std::strncmp(argv[1], "--count-steps=", 14) == 0) {
+        SetContrastOpen(PlainWindow(), std::strcmp(argv[1] + 14, "open") == 0);
+        CountedSteps(PlainWindow(), 20);  // the glyph caches filled
+        CountedSteps(PlainWindow(), 200);
+        return 0;
     }
     InitializeInterleaved(argc, argv);
     TRecordingReporter reporter;

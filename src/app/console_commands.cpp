@@ -18,7 +18,7 @@
 #include "core/page_css.h"
 #include "image/background_image.h"
 #include "image/bitmap_reader.h"
-#include "image/image_pixels.h"
+#include "image/painted_image.h"
 #include "scheme/scheme_file.h"
 #include "shell/error_box.h"
 
@@ -36,7 +36,7 @@ constexpr const char* kCopyright =
 // started. A file of neither image kind is a warning; failures are thrown.
 struct LoadedScheme {
     TPage page = StartPage();
-    QImage picture;
+    TBitmapImage picture;
 };
 
 // `reading` names the file being read when a failure is thrown: the scheme, then its image.
@@ -47,7 +47,7 @@ LoadedScheme ReadScheme(const std::string& path, std::ostream& err, std::string&
     if (const std::optional<std::string> imagePath = ReadSchemeLines(path, page.colors)) {
         page.BackgroundImagePath = *imagePath;
         reading = *imagePath;
-        if (std::optional<QImage> picture = ReadImageFile(*imagePath)) {
+        if (std::optional<TBitmapImage> picture = ReadImageFile(*imagePath)) {
             loaded.picture = std::move(*picture);
         } else {
             err << kProgram << ": " << ConsoleEscaped(*imagePath)
@@ -94,14 +94,16 @@ int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostr
             break;
     }
     // Only the image in use counts, as in the preview, which tiles it only then.
-    const ImageLuminances image =
-        LuminancesOf(loaded.page.BackgroundImageSet ? ImagePixels(loaded.picture)
-                                                    : std::vector<std::uint32_t>{});
+    ImageContrast image;
+    if (loaded.page.BackgroundImageSet) {
+        image = ImageContrast(PaintedLuminances(loaded.page.BackgroundImagePath,
+                                                loaded.picture.bitmap, loaded.picture.alpha));
+    }
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(editor.TagInput()), image);
     const ContrastOptions options{.linksUnderlined = !line.linksNotUnderlined,
                                   .largeText = line.largeText};
     if (line.kind == CommandKind::Suggest) {
-        const auto suggestions = SuggestColors(rows, image, options);
+        const auto suggestions = SuggestColors(rows, image.Image(), options);
         // Rows that fail AAA only are listed too, their AA colour their own.
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (suggestions[i]) {

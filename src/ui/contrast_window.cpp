@@ -24,7 +24,7 @@
 #include "desktop/beside_placement.h"
 #include "desktop/window_frame.h"
 #include "image/background_image.h"
-#include "image/image_pixels.h"
+#include "image/painted_image.h"
 #include "ui/preview_area.h"
 #include "widgets/accessible_role.h"
 #include "widgets/accessible_table.h"
@@ -102,9 +102,13 @@ QIcon Swatch(Rgb c) {
 
 }  // namespace
 
-TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& preview,
-                                 ApplyColor apply, QWidget* parent)
-    : QWidget(parent, Qt::Tool), editor_(editor), preview_(preview), apply_(std::move(apply)) {
+TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
+                                 TPreviewArea& preview, ApplyColor apply, QWidget* parent)
+    : QWidget(parent, Qt::Tool),
+      editor_(editor),
+      image_(image),
+      preview_(preview),
+      apply_(std::move(apply)) {
     setObjectName("ContrastWindow");
     setWindowTitle("Contrast");
     // A window to a reader, named by its caption: a plain tool window reads as a filler.
@@ -299,26 +303,27 @@ void TContrastWindow::changeEvent(QEvent* event) {
     }
 }
 
-const ImageLuminances& TContrastWindow::ImageInUse() {
-    static const ImageLuminances kNone;
+ImageContrast& TContrastWindow::ImageInUse() {
     // The preview tiles its wallpaper only while an image is in use.
     if (!editor_.Page().BackgroundImageSet) {
-        return kNone;
+        noImage_ = ImageContrast();
+        return noImage_;
     }
     const QImage& wallpaper = preview_.wallpaper();
     if (wallpaper.cacheKey() != imageKey_) {
-        imageLuminances_ = LuminancesOf(ImagePixels(wallpaper));
+        imageContrast_ = ImageContrast(
+            PaintedLuminances(image_.WallpaperPath(), wallpaper, image_.WallpaperAlpha()));
         imageKey_ = wallpaper.cacheKey();
     }
-    return imageLuminances_;
+    return imageContrast_;
 }
 
 void TContrastWindow::ShowRows() {
     const BodyTagInput input = editor_.TagInput();
-    const ImageLuminances& image = ImageInUse();
+    ImageContrast& image = ImageInUse();
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), image);
     const ContrastOptions options{.linksUnderlined = linksUnderlined_->isChecked()};
-    suggestions_ = SuggestColors(rows, image, options);
+    suggestions_ = SuggestColors(rows, image.Image(), options);
     const MarkSheets marks(palette().color(backgroundRole()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];
@@ -362,9 +367,11 @@ void TContrastWindow::ShowRows() {
 }
 
 void TContrastWindow::ShowSimulatedPreview() {
-    // Drawn into the same picture each time: a grab would allocate and convert a new one.
+    // Drawn into the same opaque picture each time: a grab would allocate a new one, and a
+    // picture with alpha would be drawn, and made a pixmap, through Qt's slow blending paths.
+    // The preview paints every pixel opaque.
     if (seen_.size() != preview_.size()) {
-        seen_ = QImage(preview_.size(), QImage::Format_ARGB32);
+        seen_ = QImage(preview_.size(), QImage::Format_RGB32);
     }
     preview_.render(&seen_, QPoint(), QRegion(), QWidget::DrawChildren);
     const ColorVision vision = Vision();

@@ -148,7 +148,7 @@ void TForm1::CheckContrast1Click() {
         auto apply = [this](TColorTarget target, Rgb c) {
             GuardHandler([&] { SetTargetColor(target, {c.red, c.green, c.blue}); });
         };
-        contrastWindow_ = new TContrastWindow(editor_, *preview_, apply, this);
+        contrastWindow_ = new TContrastWindow(editor_, image_, *preview_, apply, this);
         connect(this, &TForm1::colorsRefreshed, contrastWindow_, &TContrastWindow::ScheduleRefresh);
     }
     contrastWindow_->ShowAndRaise();

@@ -114,7 +114,7 @@ TEST(ConsoleCommands, TheStartSchemePrintsItsTagCssAndFailingLinkRows) {
 
 TEST(ConsoleCommands, SuggestPrintsTheNearestPassingColoursOfEachFailingRow) {
     TempDir dir;
-    // #898CB8 text on #3E2217 is 4.4999999999996:1, #777777 links on it 3.31:1, and a #3E2217
+    // #898CB8 text on #3E2217 is 4.4999999999996:1, #777777 links on it 3.24:1, and a #3E2217
     // active link is invisible.
     TColorScheme colors;
     colors[ctBackground] = {0x3E, 0x22, 0x17};
@@ -212,6 +212,20 @@ TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
               "New link against text: 4.62:1 3:1 pass; large text 3:1 pass\n"
               "Visited link against text: 4.62:1 3:1 pass; large text 3:1 pass\n"
               "Active link against text: 4.62:1 3:1 pass; large text 3:1 pass\n");
+}
+
+TEST(ConsoleCommands, AnImageIsMeasuredAsABrowserPaintsIt) {
+    // Black text on a black page over a GIF whose transparent colour is stored as white: the
+    // page shows black through it.
+    TempDir dir;
+    TColorScheme black = Scheme(kBlack);
+    black[ctBackground] = kBlack;
+    const std::string gif = dir.Write("clear.gif", image_test::TransparentWhiteGif());
+    const Outcome out =
+        RunProgram(dir, {"--check-contrast", WriteScheme(dir, "b.tnr", black, gif)});
+    EXPECT_EQ(out.out.substr(0, out.out.find('\n')),
+              "Text on background: 1.00:1 lowest, 100 % of the image below 4.5:1 AA fail AAA fail; "
+              "large text AA fail AAA fail");
 }
 
 TEST(ConsoleCommands, ASchemeWithAnImageNamesItInTagAndCss) {
