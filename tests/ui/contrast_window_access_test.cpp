@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -118,6 +119,43 @@ TEST(ContrastWindowMarks, ReadOnLightAndDarkPalettes) {
         EXPECT_GT(passes, 0);  // the start page has both
         EXPECT_GT(fails, 0);
     }
+}
+
+std::string Describe(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+// It opens on the main window's work area, and stays on it when its rows grow. The window
+// manager's frame counts: run on a real X server.
+TEST(ContrastWindowPlace, OpensAndStaysInsideTheWorkArea) {
+    if (QGuiApplication::platformName() == "offscreen") {
+        GTEST_SKIP() << "needs a window manager; run as ContrastWindowX11.PlacedInsideTheWorkArea";
+    }
+    tintorel_test::TBoxRecorder recorder;
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QAction*>("CheckContrast1")->trigger();
+    auto* window = form.findChild<TContrastWindow*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect work = form.screen()->availableGeometry();
+    // Wholly inside where it fits; a window larger than the area keeps its corner on it.
+    const auto inside = [&work](const QRect& r) {
+        return r.left() >= work.left() && r.top() >= work.top() &&
+               (r.width() > work.width() || r.right() <= work.right()) &&
+               (r.height() > work.height() || r.bottom() <= work.bottom());
+    };
+    EXPECT_TRUE(inside(window->frameGeometry())) << Describe(window->frameGeometry());
+    // Links not underlined: the rows against the text fail and show their suggestions.
+    const QSize before = window->size();
+    window->findChild<QCheckBox*>("linksUnderlined")->setChecked(false);
+    // The window manager moves it in its own time.
+    (void)QTest::qWaitFor(
+        [&] { return window->size() != before && inside(window->frameGeometry()); });
+    EXPECT_NE(window->size(), before);
+    EXPECT_TRUE(inside(window->frameGeometry())) << Describe(window->frameGeometry());
 }
 
 // A reader hears each result with its pair and its column: "Text on background", "Ratio",
