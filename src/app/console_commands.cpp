@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/console_text.h"
 #include "core/color_editor.h"
 #include "core/contrast.h"
 #include "core/contrast_suggestion.h"
@@ -22,6 +25,12 @@
 namespace {
 
 constexpr const char* kProgram = "tintorel";
+
+constexpr const char* kCopyright =
+    "Copyright (C) 2026 The Tintorel authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The page and the picture of its image, read as Load Colors reads them into a window just
 // started. A file of neither image kind is a warning; failures are thrown.
@@ -41,7 +50,8 @@ LoadedScheme ReadScheme(const std::string& path, std::ostream& err, std::string&
         if (std::optional<TBitmapImage> picture = ReadImageFile(*imagePath)) {
             loaded.picture = std::move(*picture);
         } else {
-            err << kProgram << ": warning: " << kCannotReadFileType << '\n';
+            err << kProgram << ": " << ConsoleEscaped(*imagePath)
+                << ": warning: " << kCannotReadFileType << '\n';
         }
         page.BackgroundImageSet = true;
     } else {
@@ -60,13 +70,14 @@ int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostr
     } catch (const EAbort&) {
         return kLoadFailedStatus;
     } catch (const std::exception& e) {
-        // Every message names the file it is about, as a build's log needs.
+        // Every message names the file it is about, as a build's log needs, and shows its
+        // name and text escaped.
         const std::string message = ErrorBoxText(e.what());
         err << kProgram << ": ";
         if (message.find(reading) == std::string::npos) {
-            err << reading << ": ";
+            err << ConsoleEscaped(reading) << ": ";
         }
-        err << message << '\n';
+        err << ConsoleEscaped(message) << '\n';
         return kLoadFailedStatus;
     }
     // The background is current once a load has walked through the targets.
@@ -107,20 +118,19 @@ int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostr
     return EveryCountedRowPassesAA(rows, options) ? 0 : kContrastFailsStatus;
 }
 
-}  // namespace
-
-int RunConsoleCommand(const CommandLine& line, const std::string& path, std::ostream& out,
-                      std::ostream& err) {
+int RunCommand(const CommandLine& line, const std::string& path, std::ostream& out,
+               std::ostream& err) {
     switch (line.kind) {
         case CommandKind::Help:
             out << CommandLineHelp().toStdString();
             return 0;
         case CommandKind::Version:
             out << QCoreApplication::applicationName().toStdString() << ' '
-                << QCoreApplication::applicationVersion().toStdString() << '\n';
+                << QCoreApplication::applicationVersion().toStdString() << '\n'
+                << kCopyright;
             return 0;
         case CommandKind::UsageError:
-            err << kProgram << ": " << line.error.toStdString() << '\n'
+            err << kProgram << ": " << ConsoleEscaped(line.error.toStdString()) << '\n'
                 << "Try '" << kProgram << " --help' for more information.\n";
             return kUsageErrorStatus;
         case CommandKind::PrintTag:
@@ -132,4 +142,23 @@ int RunConsoleCommand(const CommandLine& line, const std::string& path, std::ost
             break;
     }
     return kUsageErrorStatus;
+}
+
+}  // namespace
+
+int RunConsoleCommand(const CommandLine& line, const std::string& path, std::ostream& out,
+                      std::ostream& err) {
+    const int status = RunCommand(line, path, out, err);
+    // A full disk or a reader that has gone (a closed pipe): what was printed did not arrive,
+    // and the status must not say it did.
+    if (out.flush().fail()) {
+        const int error = errno;
+        err << kProgram << ": write error";
+        if (error != 0) {
+            err << ": " << std::strerror(error);
+        }
+        err << '\n';
+        return kWriteErrorStatus;
+    }
+    return status;
 }

@@ -51,6 +51,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool Seen() const { return isVisible() && !isMinimized(); }
@@ -63,6 +64,7 @@ private:
     TPreviewArea& preview_;
     ApplyColor apply_;
     bool refreshPending_ = false;
+    bool placed_ = false;  // placed beside the main window at its first showing
 
     struct RowWidgets {
         QLabel* name;

@@ -25,6 +25,10 @@ QAction* TForm1::AddMenuItem(QMenu* menu, const char* name, const char* caption,
         action->setShortcut(shortcut);
         shortcutActions_.append(action);
     }
+    // The keys act where the focus is in this window, not from the Contrast window, which is a
+    // window of its own though Qt counts it among this one's.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
     return action;
 }
 
