@@ -1,6 +1,7 @@
 // The type check and the load of a background image on arbitrary file contents: only the
 // program's own failures may come out. The first byte names the file: odd ".gif", even ".bmp",
-// so GIF files ("G") and bitmaps ("B") taken as seeds land on their own decoder.
+// so GIF files ("G") and bitmaps ("B") taken as seeds land on their own decoder. Each image that
+// loads is also painted as the contrast check paints it.
 
 #include <stdlib.h>
 
@@ -15,6 +16,7 @@
 #include "gif/gif_file.h"
 #include "image/bitmap_reader.h"
 #include "image/image_type.h"
+#include "image/painted_image.h"
 
 namespace {
 
@@ -56,12 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     try {
+        // Then as the contrast check paints it: every frame holds as many pixels as another.
+        const auto checkPainted = [&](const ImageLuminances& painted) {
+            for (const FrameLuminances& frame : painted.frames) {
+                if (frame.Total() != painted.PixelsPerFrame()) {
+                    __builtin_trap();
+                }
+            }
+        };
         switch (DetectImageType(path)) {
-            case ikBitmap:
-                ReadBitmapFile(path);
+            case ikBitmap: {
+                const TBitmapImage decoded = DecodeBitmapFile(path);
+                checkPainted(PaintedLuminances(path, decoded.bitmap, decoded.alpha));
                 break;
+            }
             case ikGif:
-                ReadGifFile(path);
+                checkPainted(PaintedLuminances(path, ReadGifFile(path)));
                 break;
             case ikUnknown:
                 break;

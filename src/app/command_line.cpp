@@ -203,5 +203,7 @@ QString CommandLineHelp() {
     QCommandLineParser parser;
     const Options options;
     Configure(parser, options);
-    return parser.helpText();
+    return parser.helpText() +
+           "\nReport bugs to: <https://github.com/tintorel/tintorel/issues>\n"
+           "Tintorel home page: <https://github.com/tintorel/tintorel>\n";
 }

@@ -11,8 +11,11 @@
 // A build tells a typo or an unreadable file (2) from colours that fail (1).
 inline constexpr int kLoadFailedStatus = kUsageErrorStatus;
 inline constexpr int kContrastFailsStatus = 1;
+// What was printed did not reach standard output (a full disk, a closed pipe).
+inline constexpr int kWriteErrorStatus = kUsageErrorStatus;
 
 // Any kind but Window; returns the exit status. `path` is the line's file as the system names
 // it. Help and the version need the application object for the program's name and version.
+// Messages name the file they are about and show its name and text escaped (ConsoleEscaped).
 int RunConsoleCommand(const CommandLine& line, const std::string& path, std::ostream& out,
                       std::ostream& err);

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     if (line.kind != CommandKind::Window) {
         // Bitmaps and GIF files decode without a platform, so no display is needed.
         QCoreApplication app(argc, argv);
+        // A reader that closes the pipe early (`| head -1`) makes the write fail, which is
+        // reported, instead of ending the program with no word and no status of its own.
+        std::signal(SIGPIPE, SIG_IGN);
         return RunConsoleCommand(line, path, std::cout, std::cerr);
     }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <functional>
 
 #include "core/apca.h"
 
@@ -74,56 +74,111 @@ int ImageMeasure::SharePercentBelow() const {
     return std::clamp(nearest, 1, 99);
 }
 
-ImageLuminances LuminancesOf(std::span<const std::uint32_t> pixels) {
-    std::unordered_map<std::uint32_t, std::size_t> colors;
-    // Tiles and previews run in long stretches of one colour: count a stretch at once.
-    for (std::size_t i = 0; i < pixels.size();) {
-        const std::uint32_t p = pixels[i] & 0xFFFFFF;
-        std::size_t end = i + 1;
-        while (end < pixels.size() && (pixels[end] & 0xFFFFFF) == p) {
-            ++end;
+namespace {
+
+// The lowest ratio against one frame and its pixels below 4.5:1, searched in each sorted part:
+// the ratio grows with the distance from the foreground's luminance on either side, so the
+// lowest lies at a neighbour of it and the pixels below are one interval around it.
+struct FrameSearch {
+    double lowest = 21.0;
+    std::size_t below = 0;
+
+    void Add(double fg, const SortedLuminances& part) {
+        using Entry = SortedLuminances::Entry;
+        const std::span<const Entry> entries = part.Entries();
+        const auto at = std::lower_bound(entries.begin(), entries.end(), fg,
+                                         [](const Entry& e, double l) { return e.luminance < l; });
+        if (at != entries.end()) {
+            lowest = std::min(lowest, LuminanceRatio(fg, at->luminance));
         }
-        colors[p] += end - i;
-        i = end;
+        if (at != entries.begin()) {
+            lowest = std::min(lowest, LuminanceRatio(fg, (at - 1)->luminance));
+        }
+        const auto reaches = [fg](const Entry& e) {
+            return RatioReaches(LuminanceRatio(fg, e.luminance), kTextAA);
+        };
+        const auto first = std::partition_point(entries.begin(), at, reaches);
+        const auto last = std::partition_point(at, entries.end(), std::not_fn(reaches));
+        below += part.PixelsBefore(static_cast<std::size_t>(last - entries.begin())) -
+                 part.PixelsBefore(static_cast<std::size_t>(first - entries.begin()));
     }
-    ImageLuminances image;
-    image.total = pixels.size();
-    image.counts.reserve(colors.size());
-    for (const auto& [color, count] : colors) {
-        image.counts.emplace_back(RelativeLuminance(RgbOfPixel(color)), count);
+
+    // The worse of two frames: the lower ratio, and of equal ones the more pixels below.
+    bool WorseThan(const FrameSearch& other) const {
+        return lowest < other.lowest || (lowest == other.lowest && below > other.below);
     }
-    return image;
+};
+
+ImageMeasure MeasureOne(Rgb foreground, const ImageLuminances& image,
+                        std::span<const SortedLuminances> overBackground) {
+    const double fg = RelativeLuminance(foreground);
+    std::optional<FrameSearch> worst;
+    for (std::size_t i = 0; i < image.frames.size(); ++i) {
+        FrameSearch frame;
+        frame.Add(fg, image.frames[i].opaque);
+        frame.Add(fg, overBackground[i]);
+        if (!worst || frame.WorseThan(*worst)) {
+            worst = frame;
+        }
+    }
+    return worst ? ImageMeasure{worst->lowest, worst->below, image.PixelsPerFrame()}
+                 : ImageMeasure{21.0, 0, 0};
 }
 
+std::vector<SortedLuminances> OverBackground(const ImageLuminances& image, Rgb background) {
+    std::vector<SortedLuminances> parts;
+    parts.reserve(image.frames.size());
+    for (const FrameLuminances& frame : image.frames) {
+        parts.push_back(LuminancesOverBackground(frame, background));
+    }
+    return parts;
+}
+
+}  // namespace
+
 std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
-                                              const ImageLuminances& image) {
+                                              const ImageLuminances& image, Rgb background) {
+    const std::vector<SortedLuminances> over = OverBackground(image, background);
     std::vector<ImageMeasure> measures;
     for (Rgb c : foregrounds) {
-        const double fg = RelativeLuminance(c);
-        ImageMeasure& m = measures.emplace_back(ImageMeasure{21.0, 0, image.total});
-        for (const auto& [luminance, count] : image.counts) {
-            const double ratio = LuminanceRatio(fg, luminance);
-            m.lowest = std::min(m.lowest, ratio);
-            if (!RatioReaches(ratio, kTextAA)) {
-                m.below += count;
-            }
-        }
+        measures.push_back(MeasureOne(c, image, over));
     }
     return measures;
 }
 
 std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
                                               std::span<const std::uint32_t> pixels) {
-    return MeasureAgainstImage(foregrounds, LuminancesOf(pixels));
+    return MeasureAgainstImage(foregrounds, LuminancesOf(pixels), Rgb{});
 }
 
-ContrastRows CheckContrastAgainst(const PageColors& colors, const ImageLuminances& image) {
-    const bool measured = image.total != 0;
+std::vector<ImageMeasure> ImageContrast::Measure(std::span<const Rgb> foregrounds, Rgb background) {
+    if (!background_ || (*background_ != background && image_.ShowsBackground())) {
+        overBackground_ = OverBackground(image_, background);
+        measured_.clear();
+    }
+    background_ = background;
+    std::vector<std::pair<Rgb, ImageMeasure>> measured;
+    for (Rgb c : foregrounds) {
+        const auto known = std::find_if(measured_.begin(), measured_.end(),
+                                        [c](const auto& entry) { return entry.first == c; });
+        measured.emplace_back(
+            c, known != measured_.end() ? known->second : MeasureOne(c, image_, overBackground_));
+    }
+    measured_ = std::move(measured);
+    std::vector<ImageMeasure> measures;
+    for (const auto& entry : measured_) {
+        measures.push_back(entry.second);
+    }
+    return measures;
+}
+
+ContrastRows CheckContrastAgainst(const PageColors& colors, ImageContrast& image) {
+    const bool measured = image.PixelsPerFrame() != 0;
     std::vector<ImageMeasure> measures;
     if (measured) {
         const std::array<Rgb, 4> onBackground = {colors[ctText], colors[ctNewLink],
                                                  colors[ctVisitedLink], colors[ctActiveLink]};
-        measures = MeasureAgainstImage(onBackground, image);
+        measures = image.Measure(onBackground, colors[ctBackground]);
     }
     ContrastRows rows;
     for (std::size_t i = 0; i < kRows.size(); ++i) {
@@ -162,7 +217,8 @@ double Threshold(const ContrastRow& row, Level level, bool largeText) {
 }
 
 ContrastRows CheckContrast(const PageColors& colors, std::span<const std::uint32_t> image) {
-    return CheckContrastAgainst(colors, LuminancesOf(image));
+    ImageContrast measured(LuminancesOf(image));
+    return CheckContrastAgainst(colors, measured);
 }
 
 bool RowCounts(const ContrastRow& row, const ContrastOptions& options) {

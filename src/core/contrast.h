@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/body_tag.h"
+#include "core/image_luminances.h"
 #include "core/srgb.h"
 
 // (L1 + 0.05) / (L2 + 0.05), the lighter over the darker: 1 to 21.
@@ -52,21 +53,33 @@ struct ImageMeasure {
     int SharePercentBelow() const;
 };
 
-// An image as the check reads it: each luminance its pixels hold, with how many hold it. An
-// image is reduced once; every change of the page's colours then measures only its luminances.
-struct ImageLuminances {
-    std::vector<std::pair<double, std::size_t>> counts;  // luminance, pixels, in no order
-    std::size_t total = 0;
-};
-
-// Pixels are 0xAARRGGBB (alpha ignored), in any order.
-ImageLuminances LuminancesOf(std::span<const std::uint32_t> pixels);
-
-// One measure per foreground.
+// One measure per foreground over every frame of `image` painted on `background`: the lowest
+// ratio over the frames, and the share below 4.5:1 of the frame that holds it (of several, the
+// one with the most pixels below).
 std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
-                                              const ImageLuminances& image);
+                                              const ImageLuminances& image, Rgb background);
+// Pixels of one opaque frame, 0xAARRGGBB (alpha ignored), in any order.
 std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
                                               std::span<const std::uint32_t> pixels);
+
+// An image's measures kept between colour changes: a change measures only the foregrounds it
+// changed, and a new background colour repaints only the pixels it shows through.
+class ImageContrast {
+public:
+    ImageContrast() = default;
+    explicit ImageContrast(ImageLuminances image) : image_(std::move(image)) {}
+
+    std::size_t PixelsPerFrame() const { return image_.PixelsPerFrame(); }
+    const ImageLuminances& Image() const { return image_; }
+    // As MeasureAgainstImage, to the bit.
+    std::vector<ImageMeasure> Measure(std::span<const Rgb> foregrounds, Rgb background);
+
+private:
+    ImageLuminances image_;
+    std::optional<Rgb> background_;
+    std::vector<SortedLuminances> overBackground_;        // per frame, painted on background_
+    std::vector<std::pair<Rgb, ImageMeasure>> measured_;  // the last call's, on background_
+};
 
 struct ContrastRow {
     std::string_view name;
@@ -88,10 +101,10 @@ struct ContrastRow {
 
 using ContrastRows = std::array<ContrastRow, 7>;
 
-// `image` is the picture the preview tiles, or empty when none is in use (an image without
+// `image` is the picture behind the page, or empty when none is in use (an image without
 // pixels shows nothing, so its rows are measured against the background colour).
 ContrastRows CheckContrast(const PageColors& colors, std::span<const std::uint32_t> image = {});
-ContrastRows CheckContrastAgainst(const PageColors& colors, const ImageLuminances& image);
+ContrastRows CheckContrastAgainst(const PageColors& colors, ImageContrast& image);
 
 // The ratio `row` must reach at `level`, for body or for large text.
 double Threshold(const ContrastRow& row, Level level, bool largeText = false);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "core/css_color.h"
 
@@ -14,26 +16,79 @@ constexpr int kBisections = 40;
 
 }  // namespace
 
-Backdrop::Backdrop(Rgb color) : luminances_{RelativeLuminance(color)} {}
-
-Backdrop::Backdrop(const ImageLuminances& image) {
-    luminances_.reserve(image.counts.size());
-    for (const auto& [luminance, count] : image.counts) {
-        luminances_.push_back(luminance);
-    }
-    std::sort(luminances_.begin(), luminances_.end());
-    luminances_.erase(std::unique(luminances_.begin(), luminances_.end()), luminances_.end());
+Backdrop::Backdrop(Rgb color) : oneColor_(true) {
+    const std::pair<double, std::size_t> only[] = {{RelativeLuminance(color), 1}};
+    overBackground_.emplace_back(only);
 }
 
-double Backdrop::LowestRatio(double luminance) const {
-    // The lowest ratio is against the nearest luminance on either side.
-    const auto above = std::lower_bound(luminances_.begin(), luminances_.end(), luminance);
-    double lowest = 21.0;
-    if (above != luminances_.end()) {
-        lowest = std::min(lowest, LuminanceRatio(luminance, *above));
+Backdrop::Backdrop(const ImageLuminances& image, Rgb background) {
+    std::vector<SortedLuminances> over;
+    for (const FrameLuminances& frame : image.frames) {
+        over.push_back(LuminancesOverBackground(frame, background));
     }
-    if (above != luminances_.begin()) {
-        lowest = std::min(lowest, LuminanceRatio(luminance, *std::prev(above)));
+    if (image.frames.size() == 1) {
+        // The one frame's opaque luminances are read where they lie: a photo holds millions.
+        image_ = &image;
+        overBackground_ = std::move(over);
+    } else {
+        // An animation's frames as one set, so that each step of the search looks once.
+        std::vector<std::pair<double, std::size_t>> all;
+        for (std::size_t i = 0; i < image.frames.size(); ++i) {
+            for (const SortedLuminances* part :
+                 {&image.frames[i].opaque, &std::as_const(over[i])}) {
+                for (const SortedLuminances::Entry& e : part->Entries()) {
+                    all.emplace_back(e.luminance, 1);
+                }
+            }
+        }
+        overBackground_.emplace_back(all);
+    }
+    std::optional<double> only;
+    bool one = true;
+    const auto see = [&](const SortedLuminances& part) {
+        for (const SortedLuminances::Entry& e : part.Entries()) {
+            if (only && *only != e.luminance) {
+                one = false;
+                return;
+            }
+            only = e.luminance;
+        }
+    };
+    for (std::size_t i = 0; i < overBackground_.size() && one; ++i) {
+        see(overBackground_[i]);
+        if (image_ != nullptr) {
+            see(image_->frames[i].opaque);
+        }
+    }
+    oneColor_ = one && only;
+}
+
+namespace {
+
+// The lowest ratio against one sorted part: at the nearest luminance on either side.
+double LowestAgainst(double luminance, const SortedLuminances& part, double lowest) {
+    using Entry = SortedLuminances::Entry;
+    const std::span<const Entry> entries = part.Entries();
+    const auto above = std::lower_bound(entries.begin(), entries.end(), luminance,
+                                        [](const Entry& e, double l) { return e.luminance < l; });
+    if (above != entries.end()) {
+        lowest = std::min(lowest, LuminanceRatio(luminance, above->luminance));
+    }
+    if (above != entries.begin()) {
+        lowest = std::min(lowest, LuminanceRatio(luminance, std::prev(above)->luminance));
+    }
+    return lowest;
+}
+
+}  // namespace
+
+double Backdrop::LowestRatio(double luminance) const {
+    double lowest = 21.0;
+    for (std::size_t i = 0; i < overBackground_.size(); ++i) {
+        lowest = LowestAgainst(luminance, overBackground_[i], lowest);
+        if (image_ != nullptr) {
+            lowest = LowestAgainst(luminance, image_->frames[i].opaque, lowest);
+        }
     }
     return lowest;
 }
@@ -115,7 +170,7 @@ std::array<std::optional<RowSuggestions>, 7> SuggestColors(const ContrastRows& r
             continue;
         }
         if (row.image && !imageBackdrop) {
-            imageBackdrop.emplace(image);
+            imageBackdrop.emplace(image, row.against);
         }
         const Backdrop backdrop = row.image ? *imageBackdrop : Backdrop(row.against);
         auto nearest = [&](Level level) -> std::optional<Rgb> {

@@ -11,21 +11,26 @@
 #include "core/contrast.h"
 #include "core/oklab.h"
 
-// What a foreground must stand out from: one colour's luminance, or each luminance of an image.
+// What a foreground must stand out from: one colour's luminance, or each luminance of every
+// frame of an image painted on the page's background colour. An image's backdrop reads the
+// image, which must outlive it.
 class Backdrop {
 public:
     explicit Backdrop(Rgb color);
-    explicit Backdrop(const ImageLuminances& image);
+    Backdrop(const ImageLuminances& image, Rgb background);
 
     // The lowest ratio of `luminance` against the backdrop, as the contrast rows measure it.
     double LowestRatio(double luminance) const;
     bool Passes(Rgb foreground, double threshold) const;
     // One colour: no colour darker than black or lighter than white, so a side whose end
     // fails has nothing that passes.
-    bool IsOneColor() const { return luminances_.size() == 1; }
+    bool IsOneColor() const { return oneColor_; }
 
 private:
-    std::vector<double> luminances_;  // ascending, no repeats
+    const ImageLuminances* image_ = nullptr;
+    // The background colour alone, or what each frame shows of it.
+    std::vector<SortedLuminances> overBackground_;
+    bool oneColor_ = false;
 };
 
 // The colours a suggestion may take: `original`'s hue, its chroma where sRGB holds it at that
@@ -51,7 +56,8 @@ struct RowSuggestions {
 std::string FormatSuggestionLine(const ContrastRow& row, const RowSuggestions& suggestions);
 
 // For each row that counts and fails AA or AAA (at the thresholds `options` counts); nothing for
-// the others. `image` as the rows were measured against it, empty for none.
+// the others. `image` as the rows were measured against it (on their background colour), empty
+// for none.
 std::array<std::optional<RowSuggestions>, 7> SuggestColors(const ContrastRows& rows,
                                                            const ImageLuminances& image,
                                                            const ContrastOptions& options = {});

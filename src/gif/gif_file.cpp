@@ -81,6 +81,8 @@ private:
 };
 
 struct TImageDescriptor {
+    int left = 0;
+    int top = 0;
     int width = 0;
     int height = 0;
     std::uint8_t flags = 0;
@@ -152,25 +154,27 @@ bool ReadSubBlocks(TByteCursor& in, gif_lzw::TImageData* data) {
     return end != start;
 }
 
-void SkipExtension(TByteCursor& in) {
-    std::uint8_t label;
-    if (!in.Byte(label)) {
-        return;
-    }
+void CheckExtensionLabel(std::uint8_t label) {
     if (std::find(std::begin(kKnownExtensions), std::end(kKnownExtensions), label) ==
         std::end(kKnownExtensions)) {
         static constexpr char kHex[] = "0123456789ABCDEF";
         throw EGifException(std::string("Unrecognized extension block.\r\nCode = $") +
                             kHex[label >> 4] + kHex[label & 0x0F]);
     }
+}
+
+void SkipExtension(TByteCursor& in) {
+    std::uint8_t label;
+    if (!in.Byte(label)) {
+        return;
+    }
+    CheckExtensionLabel(label);
     ReadSubBlocks(in, nullptr);
 }
 
 bool ReadImageDescriptor(TByteCursor& in, TImageDescriptor& image) {
-    int left;
-    int top;
-    return in.Word(left) && in.Word(top) && in.Word(image.width) && in.Word(image.height) &&
-           in.Byte(image.flags);
+    return in.Word(image.left) && in.Word(image.top) && in.Word(image.width) &&
+           in.Word(image.height) && in.Byte(image.flags);
 }
 
 // A complete row more than the image has is the failure; a part of one is ignored. A zero-width
@@ -306,8 +310,8 @@ void DeinterlaceRows(TIndex* indexes, int width, int height) {
 // Rows are taken in the order they were sent and put in their natural places; whatever the
 // data did not reach shows the missing colour.
 template <class TIndex>
-void MakePixels(TGifBitmap& bitmap, bool interlaced, std::uint64_t decoded,
-                const TPalette& palette) {
+void MakePixels(TGifBitmap& bitmap, bool interlaced, std::uint64_t decoded, const TPalette& palette,
+                std::uint32_t missing = TGifFile::kMissingColor) {
     const std::size_t width = static_cast<std::size_t>(bitmap.Width);
     const TIndex* indexes = IndexArea<TIndex>(bitmap);
     if (interlaced && width > 0) {
@@ -321,7 +325,7 @@ void MakePixels(TGifBitmap& bitmap, bool interlaced, std::uint64_t decoded,
             std::min<std::uint64_t>(decoded - std::min(decoded, sent), width));
         const std::size_t first = static_cast<std::size_t>(row) * width;
         IndexesToPixels(indexes + first, palette, have, pixels + first);
-        std::fill(pixels + first + have, pixels + first + width, TGifFile::kMissingColor);
+        std::fill(pixels + first + have, pixels + first + width, missing);
     }
 }
 
@@ -397,6 +401,89 @@ void ReadBlocks(TByteCursor& in, TLoad& load) {
     }
 }
 
+// --- Every image as a frame ---------------------------------------------------------------
+
+// What a graphic control extension says of the image after it.
+struct TGraphicControl {
+    int transparent_index = -1;
+    int disposal_method = 0;
+};
+
+constexpr std::uint8_t kGraphicControlLabel = 0xF9;
+constexpr std::uint8_t kTransparentFlag = 0x01;
+
+// A control shorter than its four bytes says nothing.
+void ReadExtension(TByteCursor& in, TGraphicControl& control) {
+    std::uint8_t label;
+    if (!in.Byte(label)) {
+        return;
+    }
+    CheckExtensionLabel(label);
+    gif_lzw::TImageData blocks;
+    if (!ReadSubBlocks(in, &blocks) || label != kGraphicControlLabel) {
+        return;
+    }
+    const auto bytes = blocks.Blocks;
+    if (bytes[0] >= 4 && bytes.size() >= 5) {
+        control.disposal_method = (bytes[1] >> 2) & 0x07;
+        control.transparent_index = (bytes[1] & kTransparentFlag) ? bytes[4] : -1;
+    }
+}
+
+template <class TIndex>
+void DecodeFrame(const gif_lzw::TImageData& data, int min_code_size, const TImageDescriptor& image,
+                 const TPalette& palette, TGifBitmap& bitmap) {
+    const std::size_t count = bitmap.PixelCount();
+    const auto outcome = gif_lzw::DecodeIndexes(data, min_code_size, IndexArea<TIndex>(bitmap),
+                                                count, PixelLimit(image));
+    CheckOutcome(outcome);
+    MakePixels<TIndex>(bitmap, (image.flags & kInterlaceFlag) != 0,
+                       std::min<std::uint64_t>(outcome.Pixels, count), palette, 0);
+}
+
+void ReadFrame(TByteCursor& in, const TPalette& global_palette, TGifFrame& frame,
+               TGraphicControl control, const std::function<void(const TGifFrame&)>& sink) {
+    TImageDescriptor image;
+    if (!ReadImageDescriptor(in, image)) {
+        ThrowNoImageData();
+    }
+    CheckShowable(image);
+    TPalette palette = global_palette;
+    if ((image.flags & kTableFlag) && !ReadColorTable(in, image.flags, palette)) {
+        ThrowNoImageData();
+    }
+    if (control.transparent_index >= 0) {
+        palette[static_cast<std::size_t>(control.transparent_index)] = 0;
+    }
+    std::uint8_t min_code_size;
+    if (!in.Byte(min_code_size)) {
+        ThrowNoImageData();
+    }
+    gif_lzw::CheckMinCodeSize(min_code_size);
+    gif_lzw::TImageData data;
+    if (!ReadSubBlocks(in, &data)) {
+        ThrowNoImageData();
+    }
+    TGifBitmap bitmap;
+    bitmap.Width = image.width;
+    bitmap.Height = image.height;
+    bitmap.Data =
+        std::make_unique_for_overwrite<std::uint32_t[]>(bitmap.PixelCount() + kSlackPixels);
+    if (min_code_size <= 8) {
+        DecodeFrame<std::uint8_t>(data, min_code_size, image, palette, bitmap);
+    } else {
+        DecodeFrame<std::uint16_t>(data, min_code_size, image, palette, bitmap);
+    }
+    frame.Left = image.left;
+    frame.Top = image.top;
+    frame.Width = image.width;
+    frame.Height = image.height;
+    frame.TransparentIndex = control.transparent_index;
+    frame.DisposalMethod = control.disposal_method;
+    frame.Pixels = bitmap.Pixels();
+    sink(frame);
+}
+
 }  // namespace
 
 TGifFile::TGifFile() = default;
@@ -455,4 +542,35 @@ TGifBitmap TGifFile::TakeBitmap() {
 
 int TGifFile::ImageCount() const {
     return image_count_;
+}
+
+void TGifFile::ReadFrames(std::span<const std::uint8_t> data,
+                          const std::function<void(const TGifFrame&)>& frame) {
+    TByteCursor in(data);
+    CheckHeader(in);
+    TGifFrame shown;
+    std::uint8_t screen_flags = 0;
+    std::uint8_t ignored;
+    TPalette global_palette;
+    int images = 0;
+    if (in.Word(shown.ScreenWidth) && in.Word(shown.ScreenHeight) && in.Byte(screen_flags) &&
+        in.Byte(ignored) && in.Byte(ignored) && ReadColorTable(in, screen_flags, global_palette)) {
+        // A control applies to the one image after it.
+        TGraphicControl control;
+        std::uint8_t introducer;
+        while (in.Byte(introducer) && introducer != kTrailer) {
+            if (introducer == kExtensionIntroducer) {
+                ReadExtension(in, control);
+            } else if (introducer == kImageSeparator) {
+                ++images;
+                ReadFrame(in, global_palette, shown, control, frame);
+                control = {};
+            } else {
+                break;
+            }
+        }
+    }
+    if (images == 0) {
+        ThrowNoImageData();
+    }
 }

@@ -3,6 +3,7 @@
 // the bitmap is the first image at its own size, in its colour table's colours.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -39,6 +40,21 @@ struct TGifBitmap {
     std::span<const std::uint32_t> Pixels() const { return {Data.get(), PixelCount()}; }
 };
 
+// One image of a file as an animation shows it, on the file's logical screen.
+struct TGifFrame {
+    int ScreenWidth = 0;
+    int ScreenHeight = 0;
+    int Left = 0;  // the image's place on the screen, as the file gives it
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int TransparentIndex = -1;  // -1 for none
+    int DisposalMethod = 0;     // of the graphic control before the image, 0 to 7 as stored
+    // 0xAARRGGBB, Width * Height, rows in their natural order; alpha 0 where the image shows
+    // nothing: pixels of the transparent index and those the data did not reach.
+    std::span<const std::uint32_t> Pixels;
+};
+
 class TGifFile {
 public:
     // The largest first image turned into a bitmap; larger ones are refused before allocating.
@@ -59,6 +75,11 @@ public:
     TGifBitmap GetBitmap() const;  // a new copy of the first image's bitmap
     TGifBitmap TakeBitmap();       // the first image's bitmap itself; the decoder is empty after
     int ImageCount() const;
+
+    // Decodes every image of `data` in the order of the file and hands each to `frame`, one at
+    // a time; memory stays at one image. Fails as LoadFromMemory does.
+    static void ReadFrames(std::span<const std::uint8_t> data,
+                           const std::function<void(const TGifFrame&)>& frame);
 
 private:
     TGifBitmap first_;

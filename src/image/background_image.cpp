@@ -25,12 +25,13 @@ private:
 // False when the file is of neither kind; the wallpaper is then left as it was.
 bool TBackgroundImage::ShowImageFile(const std::string& path) {
     const TBusy busy(host_);
-    const std::optional<QImage> picture = ReadImageFile(path);
+    std::optional<TBitmapImage> picture = ReadImageFile(path);
     if (!picture) {
         return false;
     }
-    host_.SetWallpaperBitmap(*picture);
+    host_.SetWallpaperBitmap(picture->bitmap);
     wallpaperPath_ = path;
+    wallpaperAlpha_ = std::move(picture->alpha);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "image/image_pixels.h"
+
 class QImage;
 class TColorEditor;
 struct TPage;
@@ -59,10 +61,17 @@ public:
     // shows no message and leaves the wallpaper; failures as LoadBackgroundImage's.
     void ShowWallpaperOf(const TPage& page);
 
+    // The file the wallpaper was decoded from, and the alpha plane of its bitmap (empty for a
+    // GIF and an opaque bitmap): the preview tiles the picture alone, the contrast check paints
+    // the file as a browser does.
+    const std::string& WallpaperPath() const { return wallpaperPath_; }
+    const AlphaPlane& WallpaperAlpha() const { return wallpaperAlpha_; }
+
 private:
     bool ShowImageFile(const std::string& path);
 
     TColorEditor& editor_;
     BackgroundImageHost& host_;
     std::string wallpaperPath_;  // the file whose picture the wallpaper holds
+    AlphaPlane wallpaperAlpha_;
 };

@@ -514,12 +514,12 @@ QImage ReadGifFile(const std::string& path) {
     return image;
 }
 
-std::optional<QImage> ReadImageFile(const std::string& path) {
+std::optional<TBitmapImage> ReadImageFile(const std::string& path) {
     switch (DetectImageType(path)) {
         case ikBitmap:
-            return ReadBitmapFile(path);
+            return DecodeBitmapFile(path);
         case ikGif:
-            return ReadGifFile(path);
+            return TBitmapImage{ReadGifFile(path), {}};
         case ikUnknown:
             break;
     }

@@ -50,6 +50,7 @@ QImage ReadBitmapFile(const std::string& path);
 // The first image of a GIF file at its own size, Format_RGB32. Raises TGifFile's failures.
 QImage ReadGifFile(const std::string& path);
 
-// The picture of a bitmap or GIF file as the type check classes it, or nothing for a file of
-// neither kind. Raises the type check's EInOutError and the two readers' failures.
-std::optional<QImage> ReadImageFile(const std::string& path);
+// The picture of a bitmap or GIF file as the type check classes it, with a bitmap's alpha plane
+// (a GIF's is empty), or nothing for a file of neither kind. Raises the type check's
+// EInOutError and the two readers' failures.
+std::optional<TBitmapImage> ReadImageFile(const std::string& path);

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <span>
@@ -16,9 +19,11 @@
 #include "core/color_editor.h"
 #include "core/contrast.h"
 #include "core/css_color.h"
+#include "core/readable_shade.h"
+#include "desktop/beside_placement.h"
 #include "desktop/window_frame.h"
 #include "image/background_image.h"
-#include "image/image_pixels.h"
+#include "image/painted_image.h"
 #include "ui/preview_area.h"
 
 // Children by object name, n the row 1..7 in its order: rowName<n>, rowMeasure<n>,
@@ -32,14 +37,40 @@ QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Between the main window's frame and this one's.
+constexpr int kGap = 8;
+
+// A dark green and a dark red, lightened where the palette is dark.
+constexpr Rgb kPassMark{0x00, 0x64, 0x00};
+constexpr Rgb kFailMark{0xB0, 0x00, 0x00};
+
 // The mark carries the verdict by its shape and word; the colour only repeats it.
 QString VerdictText(bool passes, const std::string& verdicts) {
     return QString(passes ? "\u2713 " : "\u2717 ") + FromStd(verdicts);
 }
 
-void ShowVerdict(QLabel* label, const QString& text, std::optional<bool> passes) {
+// The marks' colours, shaded to read on `window`, the window's own background.
+struct MarkSheets {
+    explicit MarkSheets(const QColor& window) {
+        const Rgb background{static_cast<std::uint8_t>(window.red()),
+                             static_cast<std::uint8_t>(window.green()),
+                             static_cast<std::uint8_t>(window.blue())};
+        const auto sheetFor = [&](Rgb mark) {
+            const Rgb shade = ReadableShade(mark, background, kTextAA);
+            return QString("color: %1;").arg(QColor(shade.red, shade.green, shade.blue).name());
+        };
+        pass = sheetFor(kPassMark);
+        fail = sheetFor(kFailMark);
+    }
+    QString Of(std::optional<bool> passes) const {
+        return !passes ? QString() : *passes ? pass : fail;
+    }
+    QString pass;
+    QString fail;
+};
+
+void ShowVerdict(QLabel* label, const QString& text, const QString& sheet) {
     label->setText(text);
-    const QString sheet = !passes ? QString() : *passes ? "color: #006400;" : "color: #B00000;";
     if (label->styleSheet() != sheet) {
         label->setStyleSheet(sheet);  // a new sheet re-polishes the label
     }
@@ -54,11 +85,20 @@ QIcon Swatch(Rgb c) {
 
 }  // namespace
 
-TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& preview,
-                                 ApplyColor apply, QWidget* parent)
-    : QWidget(parent, Qt::Tool), editor_(editor), preview_(preview), apply_(std::move(apply)) {
+TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
+                                 TPreviewArea& preview, ApplyColor apply, QWidget* parent)
+    : QWidget(parent, Qt::Tool),
+      editor_(editor),
+      image_(image),
+      preview_(preview),
+      apply_(std::move(apply)) {
     setObjectName("ContrastWindow");
     setWindowTitle("Contrast");
+    // Keys of its own: Escape and Ctrl+W close it; the main window's stay with the main window.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+    }
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -153,7 +193,30 @@ ColorVision TContrastWindow::Vision() const {
 }
 
 void TContrastWindow::ShowAndRaise() {
+    if (!placed_ && parentWidget() != nullptr) {
+        // The first time beside the main window, on its screen; afterwards where it was left.
+        QWidget* main = parentWidget()->window();
+        // Sized for the rows it is about to show.
+        ShowRows();
+        adjustSize();
+        const QSize outer = size().grownBy(NormalFrameMargins(this));
+        SetOuterGeometry(this, BesidePlacement(OuterNormalGeometry(main), outer,
+                                               main->screen()->availableGeometry(), kGap));
+        placed_ = true;
+    }
     ShowRestoredAndActive(this);
+}
+
+void TContrastWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Rows that grow (an image in use adds its worst and best cases) keep it on the work area.
+    if (isVisible() && !isMinimized()) {
+        const QRect outer = OuterNormalGeometry(this);
+        const QRect inside = KeptInside(outer, screen()->availableGeometry());
+        if (inside != outer) {
+            SetOuterGeometry(this, inside);
+        }
+    }
 }
 
 void TContrastWindow::Refresh() {
@@ -196,31 +259,34 @@ void TContrastWindow::showEvent(QShowEvent* event) {
 
 void TContrastWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) {
+    // A new palette (the desktop turned dark) recolours the marks.
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::PaletteChange) {
         Refresh();
     }
 }
 
-const ImageLuminances& TContrastWindow::ImageInUse() {
-    static const ImageLuminances kNone;
+ImageContrast& TContrastWindow::ImageInUse() {
     // The preview tiles its wallpaper only while an image is in use.
     if (!editor_.Page().BackgroundImageSet) {
-        return kNone;
+        noImage_ = ImageContrast();
+        return noImage_;
     }
     const QImage& wallpaper = preview_.wallpaper();
     if (wallpaper.cacheKey() != imageKey_) {
-        imageLuminances_ = LuminancesOf(ImagePixels(wallpaper));
+        imageContrast_ = ImageContrast(
+            PaintedLuminances(image_.WallpaperPath(), wallpaper, image_.WallpaperAlpha()));
         imageKey_ = wallpaper.cacheKey();
     }
-    return imageLuminances_;
+    return imageContrast_;
 }
 
 void TContrastWindow::ShowRows() {
     const BodyTagInput input = editor_.TagInput();
-    const ImageLuminances& image = ImageInUse();
+    ImageContrast& image = ImageInUse();
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), image);
     const ContrastOptions options{.linksUnderlined = linksUnderlined_->isChecked()};
-    suggestions_ = SuggestColors(rows, image, options);
+    suggestions_ = SuggestColors(rows, image.Image(), options);
+    const MarkSheets marks(palette().color(backgroundRole()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];
         RowWidgets& w = rows_[i];
@@ -228,12 +294,13 @@ void TContrastWindow::ShowRows() {
         w.name->setText(FromStd(row.name));
         w.measure->setText(FromStd(FormatMeasure(row)));
         if (!RowCounts(row, options)) {
-            ShowVerdict(w.verdict, FromStd(kNotNeededUnderlined), std::nullopt);
-            ShowVerdict(w.large, {}, std::nullopt);
+            ShowVerdict(w.verdict, FromStd(kNotNeededUnderlined), {});
+            ShowVerdict(w.large, {}, {});
         } else {
-            ShowVerdict(w.verdict, VerdictText(row.passesAA, FormatVerdicts(row)), row.passesAA);
+            ShowVerdict(w.verdict, VerdictText(row.passesAA, FormatVerdicts(row)),
+                        marks.Of(row.passesAA));
             ShowVerdict(w.large, VerdictText(row.passesLargeAA, FormatLargeTextVerdicts(row)),
-                        row.passesLargeAA);
+                        marks.Of(row.passesLargeAA));
         }
         w.apca->setText(FromStd(FormatApca(row)));
         const std::optional<RowSuggestions>& s = suggestions_[i];

@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TBackgroundImage;
 class TColorEditor;
 class TPreviewArea;
 
@@ -28,8 +29,9 @@ public:
     // Gives a target a suggested colour as an ordinary change of the page.
     using ApplyColor = std::function<void(TColorTarget, Rgb)>;
 
-    TContrastWindow(const TColorEditor& editor, TPreviewArea& preview, ApplyColor apply,
-                    QWidget* parent = nullptr);
+    // `image` tells which file the preview's wallpaper came from, and its alpha.
+    TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
+                    TPreviewArea& preview, ApplyColor apply, QWidget* parent = nullptr);
 
     // Shows the window in its normal state and brings it to the front, also when it was
     // minimised or hidden.
@@ -49,17 +51,20 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool Seen() const { return isVisible() && !isMinimized(); }
     void ShowRows();
     void ShowSimulatedPreview();
-    const ImageLuminances& ImageInUse();
+    ImageContrast& ImageInUse();
 
     const TColorEditor& editor_;
+    const TBackgroundImage& image_;
     TPreviewArea& preview_;
     ApplyColor apply_;
     bool refreshPending_ = false;
+    bool placed_ = false;  // placed beside the main window at its first showing
 
     struct RowWidgets {
         QLabel* name;
@@ -78,7 +83,8 @@ private:
     QLabel* simulatedPreview_ = nullptr;
     QImage seen_;  // the preview as drawn for the simulation, kept between refreshes
 
-    // The tiled image's luminances, counted once per image.
+    // The image as a browser paints it, counted once per image, and its last measures.
     qint64 imageKey_ = 0;
-    ImageLuminances imageLuminances_;
+    ImageContrast imageContrast_;
+    ImageContrast noImage_;
 };

@@ -357,6 +357,9 @@ void TForm1::BuildControls() {
     hexField_->installEventFilter(this);
     tagBox_->installEventFilter(this);
     tagBox_->viewport()->installEventFilter(this);
+    // The nudge keys act only from this window.
+    lighterButton_->installEventFilter(this);
+    darkerButton_->installEventFilter(this);
 
     for (TChannel channel : kChannels) {
         connect(SliderOf(channel), &TRxSlider::changed, this, [this, channel](int value) {

@@ -4,12 +4,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QWindow>
 
 #include "ui/tag_box.h"
+#include "widgets/flat_button.h"
 
 // Undo and Redo keys stay an edit's own while it holds typing of its own since the last
 // refresh, which rewrites both edits and clears their histories; otherwise they are the menu's.
@@ -43,6 +46,12 @@ bool TForm1::EditTakesHistoryKey(QObject* watched, const QKeySequence& pressed, 
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Shortcut && (watched == lighterButton_ || watched == darkerButton_) &&
+        QGuiApplication::focusWindow() != windowHandle()) {
+        // Qt lets a tool window (the Contrast window) share this window's keys; its keys are
+        // its own.
+        return true;
+    }
     const bool edit = watched == hexField_ || watched == tagBox_ || watched == tagBox_->viewport();
     if (edit && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
         static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {

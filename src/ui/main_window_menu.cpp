@@ -25,6 +25,10 @@ QAction* TForm1::AddMenuItem(QMenu* menu, const char* name, const char* caption,
         action->setShortcut(shortcut);
         shortcutActions_.append(action);
     }
+    // The keys act where the focus is in this window, not from the Contrast window, which is a
+    // window of its own though Qt counts it among this one's.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
     return action;
 }
 
@@ -144,7 +148,7 @@ void TForm1::CheckContrast1Click() {
         auto apply = [this](TColorTarget target, Rgb c) {
             GuardHandler([&] { SetTargetColor(target, {c.red, c.green, c.blue}); });
         };
-        contrastWindow_ = new TContrastWindow(editor_, *preview_, apply, this);
+        contrastWindow_ = new TContrastWindow(editor_, image_, *preview_, apply, this);
         connect(this, &TForm1::colorsRefreshed, contrastWindow_, &TContrastWindow::ScheduleRefresh);
     }
     contrastWindow_->ShowAndRaise();

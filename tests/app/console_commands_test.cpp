@@ -16,12 +16,15 @@ namespace {
 using tintorel_test::Outcome;
 using tintorel_test::TempDir;
 
-// Runs the program with `arguments`, DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM removed.
-Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& arguments) {
+// Runs the program with `arguments`, DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM removed;
+// its standard output goes to `stdoutFd` where one is given.
+Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& arguments,
+                   int stdoutFd = -1) {
     std::vector<std::string> line{TINTOREL_PROGRAM};
     line.insert(line.end(), arguments.begin(), arguments.end());
     Outcome outcome =
-        tintorel_test::RunProgram(line, dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+        tintorel_test::RunProgram(line, dir, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+                                  std::chrono::seconds(60), stdoutFd);
     EXPECT_NE(outcome.status, -1) << outcome.err;
     return outcome;
 }
@@ -111,7 +114,7 @@ TEST(ConsoleCommands, TheStartSchemePrintsItsTagCssAndFailingLinkRows) {
 
 TEST(ConsoleCommands, SuggestPrintsTheNearestPassingColoursOfEachFailingRow) {
     TempDir dir;
-    // #898CB8 text on #3E2217 is 4.4999999999996:1, #777777 links on it 3.31:1, and a #3E2217
+    // #898CB8 text on #3E2217 is 4.4999999999996:1, #777777 links on it 3.24:1, and a #3E2217
     // active link is invisible.
     TColorScheme colors;
     colors[ctBackground] = {0x3E, 0x22, 0x17};
@@ -211,6 +214,20 @@ TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
               "Active link against text: 4.62:1 3:1 pass; large text 3:1 pass\n");
 }
 
+TEST(ConsoleCommands, AnImageIsMeasuredAsABrowserPaintsIt) {
+    // Black text on a black page over a GIF whose transparent colour is stored as white: the
+    // page shows black through it.
+    TempDir dir;
+    TColorScheme black = Scheme(kBlack);
+    black[ctBackground] = kBlack;
+    const std::string gif = dir.Write("clear.gif", image_test::TransparentWhiteGif());
+    const Outcome out =
+        RunProgram(dir, {"--check-contrast", WriteScheme(dir, "b.tnr", black, gif)});
+    EXPECT_EQ(out.out.substr(0, out.out.find('\n')),
+              "Text on background: 1.00:1 lowest, 100 % of the image below 4.5:1 AA fail AAA fail; "
+              "large text AA fail AAA fail");
+}
+
 TEST(ConsoleCommands, ASchemeWithAnImageNamesItInTagAndCss) {
     TempDir dir;
     const std::string gif = dir.Write("tile.gif", image_test::BlackWhiteGif());
@@ -249,7 +266,7 @@ TEST(ConsoleCommands, AnImageOfNeitherKindWarnsAndTheCommandGoesOn) {
     const std::string scheme = WriteScheme(dir, "notes.tnr", Scheme(kGrey), notes);
     const Outcome tag = RunProgram(dir, {"--print-tag", scheme});
     EXPECT_EQ(tag.status, 0);
-    EXPECT_EQ(tag.err, "tintorel: warning: Cannot read file type\n");
+    EXPECT_EQ(tag.err, "tintorel: " + notes + ": warning: Cannot read file type\n");
     EXPECT_NE(tag.out.find(" Background=\"" + notes + "\">\n"), std::string::npos) << tag.out;
     // No pixels to measure: the background colour stands.
     const Outcome contrast = RunProgram(dir, {"--check-contrast", scheme});
@@ -288,7 +305,12 @@ TEST(ConsoleCommands, HelpVersionAndUsageErrorsNeedNoDisplay) {
     TempDir dir;
     const Outcome version = RunProgram(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "Tintorel 1.0\n");
+    EXPECT_EQ(version.out,
+              "Tintorel 1.0\n"
+              "Copyright (C) 2026 The Tintorel authors.\n"
+              "License MIT: <https://opensource.org/licenses/MIT>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
 
     const Outcome help = RunProgram(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
@@ -299,6 +321,10 @@ TEST(ConsoleCommands, HelpVersionAndUsageErrorsNeedNoDisplay) {
           "--version", "--help"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+    const std::string reportBugs =
+        "\nReport bugs to: <https://github.com/tintorel/tintorel/issues>\n"
+        "Tintorel home page: <https://github.com/tintorel/tintorel>\n";
+    EXPECT_TRUE(help.out.ends_with(reportBugs)) << help.out;
 
     // Without a display a window could not even start: exit status 2 shows none was tried.
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"a.tnr", "b.tnr"},
@@ -313,6 +339,64 @@ TEST(ConsoleCommands, HelpVersionAndUsageErrorsNeedNoDisplay) {
         EXPECT_NE(usage.err.find("Try 'tintorel --help' for more information.\n"),
                   std::string::npos);
     }
+}
+
+// A file's name and text reach the terminal escaped: a PNG read as a scheme, a name with a tab
+// and an escape character in it.
+TEST(ConsoleCommands, MessagesNameTheFileAndEscapeItsControlCharacters) {
+    TempDir dir;
+    const std::string png = dir.Write("tile.png", "\x89PNG\r\n\x1A\n");
+    const std::string odd = dir.Write("we\tird\x1B[2J.tnr", "255\r\n\x1B]0;x\a\r\n");
+    const std::string oddShown = dir.File("we\\tird\\x1B[2J.tnr");
+    struct Case {
+        std::string scheme;
+        std::string err;
+    };
+    const Case cases[] = {
+        {png, "tintorel: " + png + ": '\\x89PNG' is not a valid integer value.\n"},
+        {odd, "tintorel: " + oddShown + ": '\\x1B]0;x\\a' is not a valid integer value.\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunProgram(dir, {"--print-tag", c.scheme});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, c.err);
+    }
+    const Outcome usage = RunProgram(dir, {"a.tnr", "b\x07.tnr"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
+              "tintorel: Only one file can be given; 'b\\a.tnr' is one too many.");
+}
+
+// Output that cannot be written (a full disk, a reader that has gone) is an error, never a
+// success.
+TEST(ConsoleCommands, AFailedWriteOnStandardOutputEndsWithAMessageAndStatusTwo) {
+    TempDir dir;
+    const std::string start = WriteScheme(dir, "start.tnr", Scheme(kBlack));
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);  // nobody reads
+    struct Case {
+        int fd;
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {full, {"--print-css", start}, "No space left on device"},
+        {full, {"--help"}, "No space left on device"},
+        {full, {"--version"}, "No space left on device"},
+        {pipeEnds[1], {"--print-tag", start}, "Broken pipe"},
+        {pipeEnds[1], {"--check-contrast", start}, "Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunProgram(dir, c.arguments, c.fd);
+        EXPECT_EQ(o.status, 2) << c.arguments[0];
+        EXPECT_EQ(o.err, std::string("tintorel: write error: ") + c.reason + "\n")
+            << c.arguments[0];
+    }
+    close(full);
+    close(pipeEnds[1]);
 }
 
 TEST(ConsoleCommands, QtsOwnOptionsStillWork) {

@@ -121,7 +121,7 @@ TEST(ContrastSuggestion, AgainstAnImageEveryLuminanceCounts) {
     // do not; the suggestion may lie between the image's luminances.
     std::vector<std::uint32_t> pixels = {0xFF000000, 0xFFFFFFFF};
     const ImageLuminances image = LuminancesOf(pixels);
-    const Backdrop backdrop(image);
+    const Backdrop backdrop(image, kWhite);
     const Rgb grey{0x76, 0x76, 0x76};
     EXPECT_DOUBLE_EQ(backdrop.LowestRatio(RelativeLuminance(grey)),
                      std::min(ContrastRatio(grey, kBlack), ContrastRatio(grey, kWhite)));
@@ -135,10 +135,10 @@ TEST(ContrastSuggestion, AgainstAnImageEveryLuminanceCounts) {
 TEST(ContrastSuggestion, RowsGetSuggestionsOnlyWhereTheyCountAndFail) {
     const Rgb grey{0x77, 0x77, 0x77};
     const PageColors page = {kWhite, grey, {0x76, 0x76, 0x76}, kBlack, grey};
-    const ImageLuminances none;
+    ImageContrast none;
     const ContrastRows rows = CheckContrastAgainst(page, none);
 
-    const auto underlined = SuggestColors(rows, none);
+    const auto underlined = SuggestColors(rows, none.Image());
     ASSERT_TRUE(underlined[0]);
     EXPECT_EQ(FormatSuggestionLine(rows[0], *underlined[0]),
               "Text on background: #767676 (AA) #595959 (AAA)");
@@ -153,13 +153,13 @@ TEST(ContrastSuggestion, RowsGetSuggestionsOnlyWhereTheyCountAndFail) {
     }
 
     // Links not underlined: rows 5 to 7 have one threshold, 3:1 against the text.
-    const auto plain = SuggestColors(rows, none, {.linksUnderlined = false});
+    const auto plain = SuggestColors(rows, none.Image(), {.linksUnderlined = false});
     ASSERT_TRUE(plain[6]);  // #777777 against #777777 text
     EXPECT_EQ(plain[6]->aa, plain[6]->aaa);
     EXPECT_TRUE(RatioReaches(ContrastRatio(*plain[6]->aa, grey), 3.0));
 
     // Large text: #777777 on white passes AA, and AAA asks 4.5.
-    const auto large = SuggestColors(rows, none, {.largeText = true});
+    const auto large = SuggestColors(rows, none.Image(), {.largeText = true});
     ASSERT_TRUE(large[0]);
     EXPECT_EQ(Hex(*large[0]->aa), "#777777");
     EXPECT_EQ(Hex(*large[0]->aaa), "#767676");
@@ -169,10 +169,10 @@ TEST(ContrastSuggestion, ImageRowsMeasureTheSuggestionAgainstTheImage) {
     // A #AAAAAA link over white and #777777 pixels: it must pass against both.
     std::vector<std::uint32_t> tile(6, 0xFFFFFFFF);
     tile.insert(tile.end(), 3, 0xFF777777);
-    const ImageLuminances image = LuminancesOf(tile);
+    ImageContrast image(LuminancesOf(tile));
     const Rgb link{0xAA, 0xAA, 0xAA};
     const ContrastRows rows = CheckContrastAgainst({kWhite, kBlack, link, kBlack, kBlack}, image);
-    const auto suggestions = SuggestColors(rows, image);
+    const auto suggestions = SuggestColors(rows, image.Image());
     ASSERT_TRUE(suggestions[1] && suggestions[1]->aa);
     const Rgb aa = *suggestions[1]->aa;
     EXPECT_TRUE(RatioReaches(ContrastRatio(aa, kWhite), 4.5)) << Hex(aa);

@@ -241,14 +241,16 @@ TEST(Contrast, AnImageIsCountedOnceByColourWhateverTheOrderOfItsPixels) {
         pixels.push_back(i % 7 == 0 ? 0x00777777 : 0xFF000000);
         pixels.push_back(0xFF777777);
     }
-    const ImageLuminances image = LuminancesOf(pixels);
-    EXPECT_EQ(image.counts.size(), 2u);
-    EXPECT_EQ(image.total, 1000u);
+    ImageLuminances image = LuminancesOf(pixels);
+    ASSERT_EQ(image.frames.size(), 1u);
+    EXPECT_EQ(image.frames[0].opaque.Entries().size(), 2u);
+    EXPECT_EQ(image.PixelsPerFrame(), 1000u);
     const Rgb white[] = {kWhite};
-    const ImageMeasure m = MeasureAgainstImage(white, image).at(0);
+    const ImageMeasure m = MeasureAgainstImage(white, image, kBlack).at(0);
     EXPECT_EQ(m.lowest, ContrastRatio(kWhite, {0x77, 0x77, 0x77}));
     EXPECT_EQ(m.below, 572u);  // 500 + 72 of the other stretch
-    const auto rows = CheckContrastAgainst(Page(kBlack, kWhite, kWhite, kWhite, kWhite), image);
+    ImageContrast measured(std::move(image));
+    const auto rows = CheckContrastAgainst(Page(kBlack, kWhite, kWhite, kWhite, kWhite), measured);
     EXPECT_EQ(
         FormatMeasure(rows[0]),
         FormatMeasure(CheckContrast(Page(kBlack, kWhite, kWhite, kWhite, kWhite), pixels)[0]));

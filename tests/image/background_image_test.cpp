@@ -23,6 +23,7 @@ using image_test::BuildBmp;
 using image_test::TinyGif;
 using tintorel_test::TempDir;
 using Log = std::vector<std::string>;
+using namespace std::string_literals;
 
 // Records every call as a line; the dialog answers with `answer` (nothing: cancelled). The
 // editor's working colour (white) differs from its stored background (black), so the store shows
@@ -181,6 +182,23 @@ TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
                              "message Cannot read file type", "hide fill", "refresh"}));
     EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
     EXPECT_TRUE(host.editor.Page().BackgroundImageSet);
+}
+
+TEST(BackgroundImage, TheWallpapersAlphaPlaneGoesWithIt) {
+    // A two-pixel run-length bitmap whose second pixel is skipped, then a file of neither kind,
+    // which leaves the wallpaper and its plane, then a GIF.
+    TempDir dir;
+    FakeHost host;
+    TBackgroundImage image(host.editor, host);
+    const std::string rle = image_test::WithPixelData(
+        {.width = 2, .height = 1, .bits = 8, .compression = 1}, "\x01\x7F\x00\x01"s);
+    image.LoadBackgroundImage(dir.Write("skips.bmp", rle));
+    EXPECT_EQ(image.WallpaperAlpha(), (AlphaPlane{255, 0}));
+    image.LoadBackgroundImage(dir.Write("notes.txt", "text"));
+    EXPECT_EQ(image.WallpaperAlpha(), (AlphaPlane{255, 0}));
+    EXPECT_EQ(image.WallpaperPath(), dir.File("skips.bmp"));
+    image.LoadBackgroundImage(dir.Write("sky.gif", TinyGif()));
+    EXPECT_TRUE(image.WallpaperAlpha().empty());
 }
 
 // The scheme load calls these directly: no working colour stored, no refresh.

@@ -25,6 +25,7 @@ namespace {
 using image_test::BmpLayout;
 using image_test::BuildBmp;
 using image_test::TinyGif;
+using image_test::WithPixelData;
 using tintorel_test::TempDir;
 using namespace std::string_literals;
 
@@ -109,15 +110,6 @@ TEST(BitmapReader, UncompressedFileShorterThanItsPixelsIsRefused) {
                                       std::to_string(needed - 1))
             << c.name;
     }
-}
-
-// A bitmap of `layout` whose pixel data is `data` in place of the fixture's rows.
-std::string WithPixelData(const BmpLayout& layout, const std::string& data) {
-    std::string file = BuildBmp(layout);
-    const std::size_t rowBytes =
-        (static_cast<std::size_t>(layout.width) * layout.bits + 31) / 32 * 4;
-    file.resize(file.size() - rowBytes * static_cast<std::size_t>(std::abs(layout.height)));
-    return file + data;
 }
 
 // Rows from the top, "/" between them: a hex digit is a palette index, "." a pixel the data

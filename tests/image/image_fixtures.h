@@ -93,6 +93,15 @@ inline std::string BuildBmp(const BmpLayout& b) {
     return file + info + tables + rows;
 }
 
+// A bitmap of `layout` whose pixel data is `data` in place of the fixture's rows.
+inline std::string WithPixelData(const BmpLayout& layout, const std::string& data) {
+    std::string file = BuildBmp(layout);
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(layout.width) * layout.bits + 31) / 32 * 4;
+    file.resize(file.size() - rowBytes * static_cast<std::size_t>(std::abs(layout.height)));
+    return file + data;
+}
+
 // A 2 x 2 GIF of two colours: red, blue in the top row, blue, red below.
 inline std::string TinyGif(const std::string& header = "GIF89a") {
     std::string g = header;
@@ -111,6 +120,16 @@ inline std::string BlackWhiteGif() {
     static constexpr unsigned char kBytes[] = {
         'G', 'I', 'F', '8', '9',  'a', 2, 0, 1, 0, 0x81, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0,   0,
         0,   0,   0,   0,   0x2C, 0,   0, 0, 0, 2, 0,    1, 0, 0, 2, 2, 0x44, 0x0A, 0,    0x3B};
+    return {reinterpret_cast<const char*>(kBytes), sizeof kBytes};
+}
+
+// A 1 x 1 GIF whose one pixel is of its transparent index, stored as white: a browser shows the
+// page's background colour there.
+inline std::string TransparentWhiteGif() {
+    static constexpr unsigned char kBytes[] = {
+        'G',  'I', 'F', '8', '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0xFF, 0xFF,
+        0xFF, 0,   0,   0,   0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0,    0,
+        0,    0,   1,   0,   1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
     return {reinterpret_cast<const char*>(kBytes), sizeof kBytes};
 }
 

@@ -52,7 +52,11 @@ if [[ -f "$desktop" ]]; then
         fail "desktop-file-validate"
     fi
     key() { sed -n "s/^$1=//p" "$desktop"; }
-    [[ "$(key Exec)" == *" %F" ]] || fail "the desktop entry's Exec does not take files (%F): $(key Exec)"
+    # One file per program: the program opens one, and a launcher given two starts it twice.
+    [[ "$(key Exec)" == *" %f" ]] || fail "the desktop entry's Exec does not take a file (%f): $(key Exec)"
+    # X11 launchers match the window to the entry by its WM_CLASS class, the application name.
+    [[ "$(key StartupWMClass)" == "Tintorel" ]] ||
+        fail "the desktop entry's StartupWMClass is not the window's class Tintorel: $(key StartupWMClass)"
     [[ "$(key Icon)" == "$id" ]] || fail "the desktop entry's Icon is not $id: $(key Icon)"
     [[ "$(key MimeType)" == *"application/x-tintorel-scheme;"* ]] ||
         fail "the desktop entry does not list application/x-tintorel-scheme: $(key MimeType)"

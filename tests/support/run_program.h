@@ -26,10 +26,12 @@ struct Outcome {
 };
 
 // `arguments` with the program first; the environment without the variables named in `drop`
-// (given as "NAME=").
+// (given as "NAME="). Standard output goes to `stdoutFd` where one is given (`out` is then
+// empty), else to a file.
 inline Outcome RunProgram(const std::vector<std::string>& arguments, const TempDir& dir,
                           const std::vector<std::string>& drop = {},
-                          std::chrono::seconds deadline = std::chrono::seconds(60)) {
+                          std::chrono::seconds deadline = std::chrono::seconds(60),
+                          int stdoutFd = -1) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -56,7 +58,12 @@ inline Outcome RunProgram(const std::vector<std::string>& arguments, const TempD
     const std::string out = dir.File("stdout"), err = dir.File("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (stdoutFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     // A group of its own, so that a deadline ends the helpers a browser starts as well.
     posix_spawnattr_t attributes;
@@ -84,7 +91,7 @@ inline Outcome RunProgram(const std::vector<std::string>& arguments, const TempD
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = ReadWholeFile(out);
+    outcome.out = stdoutFd >= 0 ? std::string() : ReadWholeFile(out);
     outcome.err = ReadWholeFile(err);
     return outcome;
 }
