@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_bytes.h"
 #include "gif/gif_lzw.h"
-#include "files/mapped_file.h"
 
 namespace {
 
@@ -408,7 +408,11 @@ EGifOpenError::EGifOpenError(const std::string& path)
     : std::runtime_error("Cannot open file " + path) {}
 
 void TGifFile::LoadFromFile(const std::string& path) {
-    const MappedFile file(path);
+    LoadFromFile(path, SystemFileReads());
+}
+
+void TGifFile::LoadFromFile(const std::string& path, FileReads& reads) {
+    const FileBytes file(path, reads);
     if (file.Error() != 0) {
         throw EGifOpenError(path);
     }

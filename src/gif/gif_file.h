@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+class FileReads;
+
 // The decoder's own failures: version, extension label, LZW data, an image too large to show.
 class EGifException : public std::runtime_error {
 public:
@@ -51,8 +53,11 @@ public:
     TGifFile(TGifFile&&) noexcept;
     TGifFile& operator=(TGifFile&&) noexcept;
 
-    // Maps the file read-only (a FIFO, device or folder fails to open), then loads it.
+    // Reads the file whole (a FIFO, device or folder fails to open), then loads it. A file cut
+    // while it is read loads as far as it then held; one that grows, as it was when opened.
     void LoadFromFile(const std::string& path);
+    // The same through `reads`, which tests use to change the file between two reads.
+    void LoadFromFile(const std::string& path, FileReads& reads);
     // Parses and decodes every image; the first one goes straight into its bitmap, the others
     // are only run through, so memory stays at that bitmap plus a constant.
     void LoadFromMemory(std::span<const std::uint8_t> data);

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "files/file_bytes.h"
 #include "support/expect_failure.h"
 #include "support/temp_files.h"
 
@@ -617,6 +620,65 @@ TEST_F(GifFileOnDisk, UnreadableOrNonRegularFileNamesThePath) {
         TGifFile gif;
         tintorel_test::ExpectFailure<EGifOpenError>([&] { gif.LoadFromFile(path); },
                                                     "Cannot open file " + path);
+    }
+}
+
+// Another program changes the file after the load's first read of 64 KiB: the load never
+// faults, and sees the file as far as it still held or as it was when opened.
+TEST_F(GifFileOnDisk, FileChangedWhileReadLoadsWhatItHeld) {
+    class CutAfterFirstRead final : public FileReads {
+    public:
+        explicit CutAfterFirstRead(std::function<void()> change) : change_(std::move(change)) {}
+        ssize_t Read(int fd, void* buffer, std::size_t count) override {
+            const ssize_t n = ::read(fd, buffer, std::min<std::size_t>(count, 64 * 1024));
+            if (change_) {
+                std::exchange(change_, nullptr)();
+            }
+            return n;
+        }
+
+    private:
+        std::function<void()> change_;
+    };
+    // The image lies past a comment of 300 KiB.
+    const Bytes whole = GifBuilder()
+                            .Screen(2, 2, kFourColors)
+                            .Extension(0xFE, Bytes(300 * 1024, 'c'))
+                            .Add(Square())
+                            .Trailer()
+                            .Build();
+    const std::string text(whole.begin(), whole.end());
+    const auto cutTo = [](std::size_t size) {
+        return [size](const std::string& path) {
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        std::vector<std::uint32_t> pixels;  // empty: the load fails with no image
+    };
+    const Case cases[] = {
+        {"cut before the image", cutTo(100 * 1024), {}},
+        // The 3 data bytes hold 6 codes of 3 bits: clear and 0 remain in the first.
+        {"cut inside the image's data",
+         cutTo(whole.size() - 4),
+         {kRed, TGifFile::kMissingColor, TGifFile::kMissingColor, TGifFile::kMissingColor}},
+        {"grown",
+         [&](const std::string& path) { tintorel_test::WriteWholeFile(path, text + text); },
+         {kRed, kGreen, kBlue, kWhite}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_.Write("changing.gif", text);
+        CutAfterFirstRead reads([&] { c.change(path); });
+        TGifFile gif;
+        if (c.pixels.empty()) {
+            tintorel_test::ExpectFailure<EGifRangeError>([&] { gif.LoadFromFile(path, reads); },
+                                                         "List index out of bounds (0)");
+            continue;
+        }
+        gif.LoadFromFile(path, reads);
+        EXPECT_EQ(PixelsOf(gif.GetBitmap()), c.pixels) << c.name;
     }
 }
 
