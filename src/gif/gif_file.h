@@ -53,8 +53,8 @@ public:
     TGifFile(TGifFile&&) noexcept;
     TGifFile& operator=(TGifFile&&) noexcept;
 
-    // Reads the file whole (a FIFO, device or folder fails to open), then loads it. A file cut
-    // while it is read loads as far as it then held; one that grows, as it was when opened.
+    // Reads the file a window at a time (a FIFO, device or folder fails to open) and loads it.
+    // A file that another program cuts or grows meanwhile loads as far as its data then goes.
     void LoadFromFile(const std::string& path);
     // The same through `reads`, which tests use to change the file between two reads.
     void LoadFromFile(const std::string& path, FileReads& reads);
@@ -66,6 +66,8 @@ public:
     int ImageCount() const;
 
 private:
+    void Adopt(TGifBitmap first, int image_count);
+
     TGifBitmap first_;
     bool loaded_ = false;
     int image_count_ = 0;
