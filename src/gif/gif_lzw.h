@@ -1,6 +1,6 @@
 #pragma once
-// LZW decoding of one GIF image's data, read straight from its sub-blocks. The shown image is
-// decoded into colour indexes; the other images are only run through the code stream.
+// LZW decoding of one GIF image's data, taken from its sub-blocks one after another. The shown
+// image is decoded into colour indexes; the other images are only run through the code stream.
 
 #include <cstddef>
 #include <cstdint>

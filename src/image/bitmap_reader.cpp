@@ -400,25 +400,22 @@ TBitmapImage DecodeBitfieldBitmap(const TDibHeader& h, const TDibLayout& l,
     return result;
 }
 
-// The layouts decoded here rather than by Qt's reader; nothing for every other one.
-std::optional<TBitmapImage> DecodeOwnLayouts(const TDibHeader& h,
-                                             std::span<const std::uint8_t> file) {
-    if (h.planes != 1) {
-        return std::nullopt;
-    }
-    const bool runLength = (h.compression == kBiRle8 && h.bitCount == 8) ||
-                           (h.compression == kBiRle4 && h.bitCount == 4);
+bool IsRunLength(const TDibHeader& h) {
+    return (h.compression == kBiRle8 && h.bitCount == 8) ||
+           (h.compression == kBiRle4 && h.bitCount == 4);
+}
+
+// The layouts decoded here rather than by Qt's reader.
+bool IsOwnLayout(const TDibHeader& h) {
     const bool wide = (h.bitCount == 16 || h.bitCount == 32) &&
                       (h.compression == kBiRgb || h.compression == kBiBitfields);
-    if (!runLength && !wide) {
-        return std::nullopt;
-    }
-    const std::optional<TDibLayout> layout = LayoutOf(h);
-    if (!layout) {
-        return std::nullopt;
-    }
-    return runLength ? DecodeRunLengthBitmap(h, *layout, file)
-                     : DecodeBitfieldBitmap(h, *layout, file);
+    return h.planes == 1 && (IsRunLength(h) || wide) && LayoutOf(h).has_value();
+}
+
+TBitmapImage DecodeOwnLayout(const TDibHeader& h, std::span<const std::uint8_t> file) {
+    const TDibLayout layout = *LayoutOf(h);
+    return IsRunLength(h) ? DecodeRunLengthBitmap(h, layout, file)
+                          : DecodeBitfieldBitmap(h, layout, file);
 }
 
 // Opened from the path's own bytes, which a QString could not carry when they are not UTF-8.
@@ -452,19 +449,15 @@ TBitmapImage DecodeBitmapFile(const std::string& path) {
     if (const std::optional<TDibHeader> header = ReadDibHeader(head)) {
         CheckAllocationLimit(*header);
         CheckPixelRows(*header, static_cast<std::uint64_t>(file.size()));
-        // The file is read as it stands now; a file grown since only gains unread bytes.
-        const QByteArray bytes = file.readAll();
-        const std::span<const std::uint8_t> whole(
-            reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size()));
-        if (whole.size() >= head.size()) {
-            // A file cut since the checks above is measured again.
+        if (IsOwnLayout(*header)) {
+            const QByteArray bytes = file.readAll();
+            const std::span<const std::uint8_t> whole(
+                reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                static_cast<std::size_t>(bytes.size()));
+            // Measured again: another program may have cut the file since.
             CheckPixelRows(*header, whole.size());
-            if (std::optional<TBitmapImage> own = DecodeOwnLayouts(*header, whole)) {
-                return std::move(*own);
-            }
+            return DecodeOwnLayout(*header, whole);
         }
-        file.seek(0);
     }
 
     QImageReader reader(&file, "bmp");
