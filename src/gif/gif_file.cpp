@@ -48,6 +48,7 @@ public:
     static constexpr std::size_t kWindowBytes = 32 * 1024;
     // The most one Take gives at once: a colour table of 256 entries.
     static constexpr std::size_t kMaxTake = 768;
+    static_assert(kMaxTake <= kWindowBytes);
 
     explicit TByteCursor(std::span<const std::uint8_t> data) : data_(data) {}
     TByteCursor(int fd, FileReads& reads, const std::string& path)
