@@ -97,7 +97,9 @@ private:
             return false;
         }
         const std::size_t left = Remaining();
-        std::memmove(window_.get(), data_.data() + pos_, left);
+        if (left > 0) {
+            std::memmove(window_.get(), data_.data() + pos_, left);
+        }
         std::size_t have = left;
         while (have < wanted) {
             const ssize_t got = reads_->Read(fd_, window_.get() + have, kWindowBytes - have);
@@ -138,7 +140,9 @@ public:
         }
         first_ = false;
         const auto bytes = in_.Take(length_);
-        std::memcpy(to, bytes.data(), bytes.size());
+        if (!bytes.empty()) {
+            std::memcpy(to, bytes.data(), bytes.size());
+        }
         ended_ = bytes.size() < length_ || length_ == 0;
         return bytes.size();
     }
