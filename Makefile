@@ -26,7 +26,8 @@ build:
 run: build
 	$(BUILD)/src/app/tintorel
 
-# The release suite runs last, so its summary and the list of skipped tests close the output.
+# The release suite runs last, so its summary and the list of skipped tests close the output;
+# it alone checks the formatting and runs clang-tidy.
 test: fuzz-smoke test-asan test-release
 
 test-deps:
@@ -41,7 +42,7 @@ test-release: test-deps
 
 test-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTINTOREL_SANITIZE=ON \
-		-DTINTOREL_BUILD_TESTS=ON $(OWN_FLAGS)
+		-DTINTOREL_BUILD_TESTS=ON -DTINTOREL_SOURCE_CHECKS=OFF $(OWN_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -63,19 +64,11 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	scripts/run-benchmarks.sh $(BUILD)
 
-# A packager's build: Debian's hardening flags, no tests, warnings stay warnings; lintian must
-# report no errors.
+# The Debian package, built by dpkg-buildpackage from a copy of the tree in $(PACKAGE_BUILD)/;
+# lintian must report no errors or warnings. scripts/check-reproducible.sh builds it twice.
 package:
 	@scripts/install-deps.sh run package
-	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTOREL_BUILD_TESTS=OFF \
-		-DCMAKE_INSTALL_PREFIX=/usr \
-		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS)
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	cd $(PACKAGE_BUILD) && cpack -G DEB
-	lintian --fail-on error $(PACKAGE_BUILD)/tintorel_*.deb
-	@echo "Package: $$(ls $(PACKAGE_BUILD)/tintorel_*.deb)"
+	JOBS=$(JOBS) scripts/build-package.sh $(PACKAGE_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

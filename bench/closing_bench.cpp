@@ -1,11 +1,11 @@
 // What closing the main window costs the settings file: the rewrites of Tintorel.ini per close,
-// counted by the writer itself, against the one rewrite per placement component it may take.
+// counted by the writer itself: at most one per placement component on a first run, and none
+// on a later run that closes the window where it opened.
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "files/atomic_file.h"
@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    int worst = 0;
-    // A first run (no settings file) and a later one (the file there).
+    int rewrites[2] = {};
+    // A first run (no settings file) and a later one (the file there, the window unmoved).
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    for (const char* run : {"first run", "later run"}) {
+    for (int run = 0; run < 2; ++run) {
         TForm1 form;
         form.show();
         if (!QTest::qWaitForWindowExposed(&form)) {
@@ -29,11 +29,11 @@ int main(int argc, char** argv) {
         }
         const std::size_t before = CompletedAtomicWritesForTesting();
         form.close();
-        const int rewrites = static_cast<int>(CompletedAtomicWritesForTesting() - before);
-        std::printf("Tintorel.ini rewrites per close, %s: %d\n", run, rewrites);
-        worst = std::max(worst, rewrites);
+        rewrites[run] = static_cast<int>(CompletedAtomicWritesForTesting() - before);
     }
-    std::printf("Tintorel.ini rewrites per close: %d (goal <= 2: %s)\n", worst,
-                worst <= 2 ? "met" : "NOT met");
+    std::printf("Tintorel.ini rewrites per close, first run: %d (goal <= 2: %s)\n", rewrites[0],
+                rewrites[0] <= 2 ? "met" : "NOT met");
+    std::printf("Tintorel.ini rewrites per close, later run, unchanged: %d (goal 0: %s)\n",
+                rewrites[1], rewrites[1] == 0 ? "met" : "NOT met");
     return 0;
 }

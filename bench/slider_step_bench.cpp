@@ -12,11 +12,11 @@
 #include <map>
 #include <string>
 
-#include "widgets/channel_slider.h"
 #include "recording_reporter.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"
 #include "ui/tag_box.h"
+#include "widgets/channel_slider.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "core/errors.h"
+#include "gif/gif_file.h"
 #include "image/bitmap_reader.h"
 #include "image/image_type.h"
-#include "gif/gif_file.h"
 
 namespace {
 

@@ -5,96 +5,80 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
 #include "core/errors.h"
+#include "core/page.h"
 #include "core/page_css.h"
 #include "image/background_image.h"
+#include "image/bitmap_reader.h"
 #include "image/image_pixels.h"
-#include "scheme/scheme_commands.h"
+#include "scheme/scheme_file.h"
 #include "shell/error_box.h"
 
 namespace {
 
 constexpr const char* kProgram = "tintorel";
 
-// A window that is never shown: no dialog is ever confirmed, messages become warnings, and the
-// decoded image is kept for the contrast rows.
-class ConsoleHost final : public SchemeHost, public BackgroundImageHost {
-public:
-    explicit ConsoleHost(std::ostream& err) : err_(err) {}
-
-    void RefreshColors() override {}
-    std::string SaveDialogFileName() const override { return {}; }
-    std::optional<std::string> ExecuteSaveDialog() override { return std::nullopt; }
-    std::optional<std::string> ExecuteOpenDialog() override { return std::nullopt; }
-
-    void SetFillVisible(bool) override {}
-    void SetWallpaperBitmap(const QImage& bitmap) override { wallpaper = bitmap; }
-    void ShowMessage(const std::string& text) override {
-        err_ << kProgram << ": warning: " << text << '\n';
-    }
-    std::optional<std::string> ExecuteOpenImgDialog(const std::string&) override {
-        return std::nullopt;
-    }
-    void SetBusy(bool) override {}
-
-    QImage wallpaper;
-
-private:
-    std::ostream& err_;
+// The page and the picture of its image, read as Load Colors reads them into a window just
+// started. A file of neither image kind is a warning; failures are thrown.
+struct LoadedScheme {
+    TPage page = StartPage();
+    QImage picture;
 };
 
-// The editor, image and scheme commands as a fresh window holds them after its FormCreate.
-struct ConsoleWindow {
-    explicit ConsoleWindow(std::ostream& err) : host(err) {
-        editor.SelectTarget(ctBackground);
-        image.BackgroundImageSet = false;
+LoadedScheme ReadScheme(const std::string& path, std::ostream& err) {
+    LoadedScheme loaded;
+    TPage& page = loaded.page;
+    if (const std::optional<std::string> imagePath = ReadSchemeLines(path, page.colors)) {
+        page.BackgroundImagePath = *imagePath;
+        if (std::optional<QImage> picture = ReadImageFile(*imagePath)) {
+            loaded.picture = std::move(*picture);
+        } else {
+            err << kProgram << ": warning: " << kCannotReadFileType << '\n';
+        }
+        page.BackgroundImageSet = true;
+    } else {
+        page.BackgroundImageSet = false;
     }
-
-    BodyTagInput TagInput() const {
-        return editor.TagInput(image.BackgroundImageSet, image.BackgroundImagePath);
-    }
-
-    TColorEditor editor;
-    ConsoleHost host;
-    TBackgroundImage image{editor, host};
-    TSchemeCommands schemes{editor, image, host};
-};
+    page = ClampedPage(std::move(page));
+    return loaded;
+}
 
 int RunSchemeCommand(const CommandLine& line, const std::string& path, std::ostream& out,
                      std::ostream& err) {
-    ConsoleWindow window(err);
+    LoadedScheme loaded;
     try {
-        window.schemes.LoadScheme(path);
+        loaded = ReadScheme(path, err);
     } catch (const EAbort&) {
         return kLoadFailedStatus;
     } catch (const std::exception& e) {
         err << kProgram << ": " << ErrorBoxText(e.what()) << '\n';
         return kLoadFailedStatus;
     }
+    // The background is current once a load has walked through the targets.
+    TColorEditor editor;
+    editor.RestorePage(loaded.page, ctBackground);
     switch (line.kind) {
         case CommandKind::PrintTag:
-            out << window.editor.BodyTag(window.image.BackgroundImageSet,
-                                         window.image.BackgroundImagePath)
-                << '\n';
+            out << editor.BodyTag() << '\n';
             return 0;
         case CommandKind::PrintCss:
-            out << BuildPageCss(window.TagInput());
+            out << BuildPageCss(editor.TagInput());
             return 0;
         default:
             break;
     }
     // Only the image in use counts, as in the preview, which tiles it only then.
-    const std::vector<std::uint32_t> pixels = window.image.BackgroundImageSet
-                                                  ? ImagePixels(window.host.wallpaper)
-                                                  : std::vector<std::uint32_t>{};
-    const ContrastRows rows = CheckContrast(PageColorsOf(window.TagInput()), pixels);
+    const std::vector<std::uint32_t> pixels =
+        loaded.page.BackgroundImageSet ? ImagePixels(loaded.picture) : std::vector<std::uint32_t>{};
+    const ContrastRows rows = CheckContrast(PageColorsOf(editor.TagInput()), pixels);
     for (const ContrastRow& row : rows) {
         out << FormatContrastLine(row) << '\n';
     }
-    return EveryRowPassesAA(rows) ? 0 : kContrastFailsStatus;
+    return EveryCountedRowPassesAA(rows, {.linksUnderlined = false}) ? 0 : kContrastFailsStatus;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The commands that answer on the console and end without a window: help, the version, a usage
-// error, and the three that load a scheme as Load Colors would in a fresh window and print
-// from it.
+// error, and the three that read a scheme into a page as Load Colors reads it and print from
+// the page.
 
 #include <ostream>
 #include <string>

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QImageReader>
-#include <QTimer>
 
 #include <csignal>
 #include <iostream>
@@ -19,6 +18,7 @@
 #include "shell/version.h"
 #include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
+#include "ui/first_paint.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
 
     Form1.show();
     if (!path.empty()) {
-        // Once the window is up, so that a failure's box has it as its owner.
-        QTimer::singleShot(0, &Form1,
-                           [&Form1, path] { GuardHandler([&] { Form1.OpenFile(path); }); });
+        // Once the window has been painted: a photo's decode would hold up the first frame, and
+        // a failure's box gets the window as its owner.
+        RunAfterFirstPaint(&Form1, [&Form1, path] { GuardHandler([&] { Form1.OpenFile(path); }); });
     }
     return QApplication::exec();
 }

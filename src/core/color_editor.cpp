@@ -16,19 +16,48 @@ void TColorEditor::SetChannel(TChannel channel, int value) {
         return;
     }
     held = value;
-    hexField_ =
-        "#" + HexReadout(TChannel::Red) + HexReadout(TChannel::Green) + HexReadout(TChannel::Blue);
+    UpdateHexField();
     if (onChannel_) {
         onChannel_(channel);
     }
 }
 
+void TColorEditor::UpdateHexField() {
+    hexField_ =
+        "#" + HexReadout(TChannel::Red) + HexReadout(TChannel::Green) + HexReadout(TChannel::Blue);
+}
+
+TPage TColorEditor::EditedPage() const {
+    TPage page = page_;
+    page.colors[current_] = WorkingColor();
+    return page;
+}
+
+void TColorEditor::RestorePage(const TPage& page, TColorTarget target) {
+    page_ = page;
+    current_ = target;
+    if (onTarget_) {
+        onTarget_(target);
+    }
+    const TStoredColor c = page_.colors[target];
+    working_ = {std::clamp(c.Red, kMinChannel, kMaxChannel),
+                std::clamp(c.Green, kMinChannel, kMaxChannel),
+                std::clamp(c.Blue, kMinChannel, kMaxChannel)};
+    UpdateHexField();
+    if (onPage_) {
+        onPage_();
+    }
+}
+
 void TColorEditor::StoreWorkingColor() {
-    stored_[current_] = WorkingColor();
+    page_.colors[current_] = WorkingColor();
 }
 
 void TColorEditor::LoadWorkingColor() {
-    const TStoredColor c = stored_[current_];
+    SetWorkingColor(page_.colors[current_]);
+}
+
+void TColorEditor::SetWorkingColor(TStoredColor c) {
     SetChannel(TChannel::Red, c.Red);
     SetChannel(TChannel::Green, c.Green);
     SetChannel(TChannel::Blue, c.Blue);
@@ -75,10 +104,11 @@ std::string TColorEditor::HexField() const {
     return hexField_;
 }
 
-BodyTagInput TColorEditor::TagInput(bool imageSet, std::string_view imagePath) const {
-    return {current_, hexField_, &stored_, imageSet, imagePath};
+BodyTagInput TColorEditor::TagInput() const {
+    return {current_, hexField_, &page_.colors, page_.BackgroundImageSet,
+            page_.BackgroundImagePath};
 }
 
-std::string TColorEditor::BodyTag(bool imageSet, std::string_view imagePath) const {
-    return BuildBodyTag(TagInput(imageSet, imagePath));
+std::string TColorEditor::BodyTag() const {
+    return BuildBodyTag(TagInput());
 }

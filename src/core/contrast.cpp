@@ -4,24 +4,9 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/apca.h"
+
 namespace {
-
-// Far above the floating error of a ratio (a few units in 1e-15 of it), far below the gap a
-// difference in the second decimal makes: 21.00 and 1.00 come out exact, 4.499 stays 4.49.
-constexpr double kTolerance = 1e-9;
-
-constexpr double kTextAA = 4.5;
-constexpr double kTextAAA = 7.0;
-// WCAG's technique for links told from the text by colour alone asks for 3:1.
-constexpr double kLinkAgainstText = 3.0;
-
-double CentsOf(double ratio) {
-    return ratio * 100.0 + kTolerance;
-}
-
-double RatioOfLuminances(double a, double b) {
-    return a > b ? (a + 0.05) / (b + 0.05) : (b + 0.05) / (a + 0.05);
-}
 
 struct RowPair {
     std::string_view name;
@@ -41,16 +26,27 @@ constexpr std::array<RowPair, 7> kRows = {{
 
 }  // namespace
 
+double LuminanceRatio(double a, double b) {
+    return a > b ? (a + 0.05) / (b + 0.05) : (b + 0.05) / (a + 0.05);
+}
+
 double ContrastRatio(Rgb a, Rgb b) {
-    return RatioOfLuminances(RelativeLuminance(a), RelativeLuminance(b));
+    return LuminanceRatio(RelativeLuminance(a), RelativeLuminance(b));
 }
 
 bool RatioReaches(double ratio, double threshold) {
-    return CentsOf(ratio) >= threshold * 100.0;
+    return ratio >= threshold;
 }
 
 std::string FormatRatio(double ratio) {
-    const auto cents = static_cast<long long>(std::floor(CentsOf(ratio)));
+    // The product can round across a hundredth; the shown value is checked against the ratio
+    // itself, as a threshold would be.
+    auto cents = static_cast<long long>(std::floor(ratio * 100.0));
+    if (!RatioReaches(ratio, static_cast<double>(cents) / 100.0)) {
+        --cents;
+    } else if (RatioReaches(ratio, static_cast<double>(cents + 1) / 100.0)) {
+        ++cents;
+    }
     std::string out = std::to_string(cents / 100) + ".";
     out += static_cast<char>('0' + cents % 100 / 10);
     out += static_cast<char>('0' + cents % 10);
@@ -106,7 +102,7 @@ std::vector<ImageMeasure> MeasureAgainstImage(std::span<const Rgb> foregrounds,
         const double fg = RelativeLuminance(c);
         ImageMeasure& m = measures.emplace_back(ImageMeasure{21.0, 0, image.total});
         for (const auto& [luminance, count] : image.counts) {
-            const double ratio = RatioOfLuminances(fg, luminance);
+            const double ratio = LuminanceRatio(fg, luminance);
             m.lowest = std::min(m.lowest, ratio);
             if (!RatioReaches(ratio, kTextAA)) {
                 m.below += count;
@@ -134,30 +130,56 @@ ContrastRows CheckContrastAgainst(const PageColors& colors, const ImageLuminance
         const RowPair& pair = kRows[i];
         ContrastRow& row = rows[i];
         row.name = pair.name;
+        row.target = pair.foreground;
+        row.foreground = colors[pair.foreground];
+        row.against = colors[pair.against];
         row.linkAgainstText = pair.against == ctText;
-        const Rgb fg = colors[pair.foreground];
         if (pair.against == ctBackground && measured) {
             row.image = measures[static_cast<std::size_t>(pair.foreground) - ctText];
             row.ratio = row.image->lowest;
         } else {
-            row.ratio = ContrastRatio(fg, colors[pair.against]);
+            row.ratio = ContrastRatio(row.foreground, row.against);
+            if (!row.linkAgainstText) {
+                row.lc = ApcaContrast(row.foreground, row.against);
+            }
         }
-        if (row.linkAgainstText) {
-            row.passesAA = row.passesAAA = RatioReaches(row.ratio, kLinkAgainstText);
-        } else {
-            row.passesAA = RatioReaches(row.ratio, kTextAA);
-            row.passesAAA = RatioReaches(row.ratio, kTextAAA);
-        }
+        row.passesAA = RatioReaches(row.ratio, Threshold(row, Level::AA));
+        row.passesAAA = RatioReaches(row.ratio, Threshold(row, Level::AAA));
+        row.passesLargeAA = RatioReaches(row.ratio, Threshold(row, Level::AA, true));
+        row.passesLargeAAA = RatioReaches(row.ratio, Threshold(row, Level::AAA, true));
     }
     return rows;
+}
+
+double Threshold(const ContrastRow& row, Level level, bool largeText) {
+    if (row.linkAgainstText) {
+        return kLinkAgainstText;
+    }
+    if (largeText) {
+        return level == Level::AA ? kLargeTextAA : kLargeTextAAA;
+    }
+    return level == Level::AA ? kTextAA : kTextAAA;
 }
 
 ContrastRows CheckContrast(const PageColors& colors, std::span<const std::uint32_t> image) {
     return CheckContrastAgainst(colors, LuminancesOf(image));
 }
 
-bool EveryRowPassesAA(const ContrastRows& rows) {
-    return std::all_of(rows.begin(), rows.end(), [](const ContrastRow& r) { return r.passesAA; });
+bool RowCounts(const ContrastRow& row, const ContrastOptions& options) {
+    return !(row.linkAgainstText && options.linksUnderlined);
+}
+
+bool RowPasses(const ContrastRow& row, Level level, const ContrastOptions& options) {
+    if (options.largeText) {
+        return level == Level::AA ? row.passesLargeAA : row.passesLargeAAA;
+    }
+    return level == Level::AA ? row.passesAA : row.passesAAA;
+}
+
+bool EveryCountedRowPassesAA(const ContrastRows& rows, const ContrastOptions& options) {
+    return std::all_of(rows.begin(), rows.end(), [&](const ContrastRow& r) {
+        return !RowCounts(r, options) || RowPasses(r, Level::AA, options);
+    });
 }
 
 std::string FormatMeasure(const ContrastRow& row) {
@@ -169,14 +191,41 @@ std::string FormatMeasure(const ContrastRow& row) {
     return out;
 }
 
-std::string FormatVerdicts(const ContrastRow& row) {
+namespace {
+
+std::string Verdicts(const ContrastRow& row, bool aa, bool aaa) {
     auto verdict = [](bool pass) { return pass ? "pass" : "fail"; };
     if (row.linkAgainstText) {
-        return std::string("3:1 ") + verdict(row.passesAA);
+        return std::string("3:1 ") + verdict(aa);
     }
-    return std::string("AA ") + verdict(row.passesAA) + " AAA " + verdict(row.passesAAA);
+    return std::string("AA ") + verdict(aa) + " AAA " + verdict(aaa);
 }
 
-std::string FormatContrastLine(const ContrastRow& row) {
-    return std::string(row.name) + ": " + FormatMeasure(row) + " " + FormatVerdicts(row);
+}  // namespace
+
+std::string FormatVerdicts(const ContrastRow& row) {
+    return Verdicts(row, row.passesAA, row.passesAAA);
+}
+
+std::string FormatLargeTextVerdicts(const ContrastRow& row) {
+    return Verdicts(row, row.passesLargeAA, row.passesLargeAAA);
+}
+
+std::string FormatApca(const ContrastRow& row) {
+    if (!row.lc) {
+        return {};
+    }
+    return FormatLc(*row.lc) + " " + std::string(ApcaReading(*row.lc));
+}
+
+std::string FormatContrastLine(const ContrastRow& row, const ContrastOptions& options) {
+    std::string line = std::string(row.name) + ": " + FormatMeasure(row) + " ";
+    if (!RowCounts(row, options)) {
+        return line + std::string(kNotNeededUnderlined);
+    }
+    line += FormatVerdicts(row) + "; large text " + FormatLargeTextVerdicts(row);
+    if (row.lc) {
+        line += "; " + FormatApca(row);
+    }
+    return line;
 }

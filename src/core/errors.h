@@ -23,8 +23,8 @@ public:
 
 class EInOutError : public Exception {
 public:
-    EInOutError(std::string message, int errorCode)
-        : Exception(std::move(message)), errorCode_(errorCode) {}
+    EInOutError(const std::string& message, int errorCode)
+        : Exception(message), errorCode_(errorCode) {}
     int errorCode() const { return errorCode_; }
 
 private:

@@ -17,3 +17,9 @@ inline std::string HexSix(std::int32_t value) {
 
 // Plain signed decimal: no padding, no "+".
 std::string IntToStr(std::int32_t value);
+
+// `value` with `places` decimals, "." as the point whatever the locale: "-30.6", "0.0".
+std::string FixedDecimal(double value, int places);
+
+// The same with the trailing zeros (and a bare point) dropped: "65.38", "20", "0.5".
+std::string ShortDecimal(double value, int places);

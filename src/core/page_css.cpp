@@ -1,5 +1,10 @@
 #include "core/page_css.h"
 
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "core/contrast.h"
 #include "core/number_format.h"
 
 namespace {
@@ -11,43 +16,83 @@ void AppendRule(std::string& css, std::string_view selector, const std::string& 
     css += "}\n";
 }
 
-std::string ColorDeclaration(std::string_view property, const std::string& value) {
+std::string Declaration(std::string_view property, const std::string& value) {
     return "  " + std::string(property) + ": " + value + ";\n";
+}
+
+constexpr std::array<std::string_view, 5> kPropertyNames = {
+    "--page-background", "--page-text", "--page-link", "--page-visited", "--page-active"};
+
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+std::string WorkingDirectory() {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string("/") : here.string();
 }
 
 }  // namespace
 
-std::string EscapeCssString(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
+std::string FileUrlOfPath(std::string_view absolutePath) {
+    std::string url = "file://";
+    url.reserve(url.size() + absolutePath.size() * 3);
+    for (char ch : absolutePath) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == '\\' || c == '"') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c == 0x7F) {
-            // A control character cannot stand in a CSS string: it goes as a hex escape, and
-            // the space ends the escape so a following hex digit is not taken into it.
-            out += '\\';
-            out += IntToHex(c, 1);
-            out += ' ';
+        if (IsUnreserved(c) || c == '/') {
+            url += ch;
         } else {
-            out += ch;
+            url += '%';
+            url += HexPair(c);
         }
     }
-    return out;
+    return url;
 }
 
-std::string BuildPageCss(const BodyTagInput& in) {
-    std::string body = ColorDeclaration("background-color", TagColorValue(in, ctBackground)) +
-                       ColorDeclaration("color", TagColorValue(in, ctText));
-    if (in.imageSet) {
-        body += "  background-image: url(\"" + EscapeCssString(in.imagePath) + "\");\n";
+std::string AbsolutePath(std::string_view path, std::string_view directory) {
+    if (path.starts_with('/')) {
+        return std::string(path);
     }
+    std::string out(directory);
+    if (!out.ends_with('/')) {
+        out += '/';
+    }
+    return out + std::string(path);
+}
+
+std::string BuildPageCss(const BodyTagInput& in, CssFormat format) {
+    const PageColors colors = PageColorsOf(in);
+    auto value = [&](TColorTarget t) {
+        switch (format) {
+            case CssFormat::Hex:
+                return TagColorValue(in, t);
+            case CssFormat::Properties:
+                return "var(" + std::string(kPropertyNames[t]) + ")";
+            default:
+                return CssColor(colors[t], format);
+        }
+    };
     std::string css;
+    if (format == CssFormat::Properties) {
+        std::string properties;
+        for (TColorTarget t : kColorTargets) {
+            properties += Declaration(kPropertyNames[t], TagColorValue(in, t));
+        }
+        AppendRule(css, ":root", properties);
+    }
+    std::string body =
+        Declaration("background-color", value(ctBackground)) + Declaration("color", value(ctText));
+    if (in.imageSet) {
+        // A URL, not the path: a browser reads url() as a URL, where "#", "?", "%" and "\" mean
+        // something else. Percent-encoded, it needs no CSS escape either.
+        const std::string url = FileUrlOfPath(AbsolutePath(in.imagePath, WorkingDirectory()));
+        body += Declaration("background-image", "url(\"" + url + "\")");
+    }
     AppendRule(css, "body", body);
-    AppendRule(css, "a:link", ColorDeclaration("color", TagColorValue(in, ctNewLink)));
-    AppendRule(css, "a:visited", ColorDeclaration("color", TagColorValue(in, ctVisitedLink)));
-    AppendRule(css, "a:active", ColorDeclaration("color", TagColorValue(in, ctActiveLink)));
+    AppendRule(css, "a:link", Declaration("color", value(ctNewLink)));
+    AppendRule(css, "a:visited", Declaration("color", value(ctVisitedLink)));
+    AppendRule(css, "a:active", Declaration("color", value(ctActiveLink)));
     return css;
 }

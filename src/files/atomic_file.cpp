@@ -221,8 +221,14 @@ void RefusePlantedLinks(const std::string& path) {
         if (length <= 0) {
             return;
         }
-        const std::string next(buffer, static_cast<std::size_t>(length));
-        at = next.front() == '/' ? next : folder + "/" + next;
+        const std::string_view next(buffer, static_cast<std::size_t>(length));
+        if (next.front() != '/') {
+            at = folder;
+            at += '/';
+        } else {
+            at.clear();
+        }
+        at += next;
     }
 }
 

@@ -45,7 +45,7 @@ using TPalette = std::array<std::uint32_t, 512>;
 // held enough.
 class TByteCursor {
 public:
-    static constexpr std::size_t kWindowBytes = 32 * 1024;
+    static constexpr std::size_t kWindowBytes = std::size_t{32} * 1024;
     // The most one Take gives at once: a colour table of 256 entries.
     static constexpr std::size_t kMaxTake = 768;
     static_assert(kMaxTake <= kWindowBytes);

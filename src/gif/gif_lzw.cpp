@@ -124,7 +124,9 @@ inline void CopyString(TIndex* to, const TIndex* from, std::uint32_t count) {
 
 template <class TIndex>
 inline const TIndex* StringAt(std::uint64_t address) {
-    return reinterpret_cast<const TIndex*>(static_cast<std::uintptr_t>(address));
+    // The table keeps addresses in its words: the cast is the design, and costs nothing here.
+    return reinterpret_cast<const TIndex*>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<std::uintptr_t>(address));
 }
 
 // Writes a string held whole in one 64-bit word, first index lowest; the bytes past its end

@@ -3,8 +3,8 @@
 #include <QImage>
 
 #include "core/color_editor.h"
+#include "core/page.h"
 #include "image/bitmap_reader.h"
-#include "image/image_type.h"
 
 namespace {
 
@@ -25,39 +25,43 @@ private:
 // False when the file is of neither kind; the wallpaper is then left as it was.
 bool TBackgroundImage::ShowImageFile(const std::string& path) {
     const TBusy busy(host_);
-    switch (DetectImageType(path)) {
-        case ikBitmap:
-            host_.SetWallpaperBitmap(ReadBitmapFile(path));
-            return true;
-        case ikGif:
-            host_.SetWallpaperBitmap(ReadGifFile(path));
-            return true;
-        case ikUnknown:
-            break;
+    const std::optional<QImage> picture = ReadImageFile(path);
+    if (!picture) {
+        return false;
     }
-    return false;
+    host_.SetWallpaperBitmap(*picture);
+    wallpaperPath_ = path;
+    return true;
 }
 
 void TBackgroundImage::LoadBackgroundImage(const std::string& path) {
-    BackgroundImagePath = path;
+    TPage& page = editor_.Page();
+    page.BackgroundImagePath = path;
     if (!ShowImageFile(path)) {
         host_.ShowMessage(kCannotReadFileType);
     }
     // Also after "Cannot read file type": the path is in use all the same.
-    BackgroundImageSet = true;
+    page.BackgroundImageSet = true;
     host_.SetFillVisible(false);
 }
 
 void TBackgroundImage::ClearBackgroundImage() {
-    BackgroundImageSet = false;
+    editor_.Page().BackgroundImageSet = false;
     host_.SetFillVisible(true);
 }
 
+void TBackgroundImage::ShowWallpaperOf(const TPage& page) {
+    if (page.BackgroundImageSet && page.BackgroundImagePath != wallpaperPath_) {
+        ShowImageFile(page.BackgroundImagePath);
+    }
+}
+
 void TBackgroundImage::SpeedButton4Click() {
-    if (BackgroundImageSet) {
+    const TPage& page = editor_.Page();
+    if (page.BackgroundImageSet) {
         ClearBackgroundImage();
     } else if (const std::optional<std::string> fileName =
-                   host_.ExecuteOpenImgDialog(BackgroundImagePath)) {
+                   host_.ExecuteOpenImgDialog(page.BackgroundImagePath)) {
         UseImageFile(*fileName);
         return;
     }

@@ -1,13 +1,15 @@
 #pragma once
-// The background image: whether one is in use and its path, loading and removing it, and the
-// toggle of SpeedButton4. What only a window can do (the preview, dialogs, boxes, the cursor)
-// goes through BackgroundImageHost.
+// The background image: loading and removing it, and the toggle of SpeedButton4. Whether one is
+// in use and its path belong to the page the colour editor holds; the pixels go to the preview.
+// What only a window can do (the preview, dialogs, boxes, the cursor) goes through
+// BackgroundImageHost.
 
 #include <optional>
 #include <string>
 
 class QImage;
 class TColorEditor;
+struct TPage;
 
 // The OpenImg dialog's filter.
 inline constexpr const char* kOpenImgFilter =
@@ -37,10 +39,8 @@ public:
     TBackgroundImage(TColorEditor& editor, BackgroundImageHost& host)
         : editor_(editor), host_(host) {}
 
-    // The fill is visible exactly when BackgroundImageSet is false. The path is also the name
-    // OpenImg opens with; nothing clears it.
-    bool BackgroundImageSet = false;
-    std::string BackgroundImagePath;
+    // The fill is visible exactly when the page's BackgroundImageSet is false. Its
+    // BackgroundImagePath is also the name OpenImg opens with; nothing clears it.
 
     // Sets the path first, then decodes the file into the wallpaper (a file of neither kind
     // shows "Cannot read file type" instead) and marks the image in use. A failure (EInOutError,
@@ -54,10 +54,15 @@ public:
     // A file the user chose: stores the working colour, loads the file in place of any image
     // in use, then refreshes unless the load raised a failure.
     void UseImageFile(const std::string& path);
+    // Before `page` is put back (an undo or redo): decodes its image into the wallpaper again
+    // when it is in use and the wallpaper holds another file's picture. A file of neither kind
+    // shows no message and leaves the wallpaper; failures as LoadBackgroundImage's.
+    void ShowWallpaperOf(const TPage& page);
 
 private:
     bool ShowImageFile(const std::string& path);
 
     TColorEditor& editor_;
     BackgroundImageHost& host_;
+    std::string wallpaperPath_;  // the file whose picture the wallpaper holds
 };

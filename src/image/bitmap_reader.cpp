@@ -20,6 +20,7 @@
 
 #include "files/file_contents.h"
 #include "gif/gif_file.h"
+#include "image/image_type.h"
 
 namespace {
 
@@ -405,17 +406,26 @@ bool IsRunLength(const TDibHeader& h) {
            (h.compression == kBiRle4 && h.bitCount == 4);
 }
 
-// The layouts decoded here rather than by Qt's reader.
-bool IsOwnLayout(const TDibHeader& h) {
+// The layouts decoded here rather than by Qt's reader: run-length data and 16 or 32 bits per
+// pixel.
+bool DecodedHere(const TDibHeader& h) {
     const bool wide = (h.bitCount == 16 || h.bitCount == 32) &&
                       (h.compression == kBiRgb || h.compression == kBiBitfields);
-    return h.planes == 1 && (IsRunLength(h) || wide) && LayoutOf(h).has_value();
+    return h.planes == 1 && (IsRunLength(h) || wide);
 }
 
-TBitmapImage DecodeOwnLayout(const TDibHeader& h, std::span<const std::uint8_t> file) {
-    const TDibLayout layout = *LayoutOf(h);
-    return IsRunLength(h) ? DecodeRunLengthBitmap(h, layout, file)
-                          : DecodeBitfieldBitmap(h, layout, file);
+// Nothing for a layout that is not decoded here.
+std::optional<TBitmapImage> DecodeOwnLayouts(const TDibHeader& h,
+                                             std::span<const std::uint8_t> file) {
+    if (!DecodedHere(h)) {
+        return std::nullopt;
+    }
+    const std::optional<TDibLayout> layout = LayoutOf(h);
+    if (!layout) {
+        return std::nullopt;
+    }
+    return IsRunLength(h) ? DecodeRunLengthBitmap(h, *layout, file)
+                          : DecodeBitfieldBitmap(h, *layout, file);
 }
 
 // Opened from the path's own bytes, which a QString could not carry when they are not UTF-8.
@@ -446,18 +456,27 @@ TBitmapImage DecodeBitmapFile(const std::string& path) {
     if (head[0] != 'B' || head[1] != 'M') {
         throw EInvalidGraphic("Bitmap image is not valid");
     }
-    if (const std::optional<TDibHeader> header = ReadDibHeader(head)) {
+    const std::optional<TDibHeader> header = ReadDibHeader(head);
+    if (header) {
         CheckAllocationLimit(*header);
         CheckPixelRows(*header, static_cast<std::uint64_t>(file.size()));
-        if (IsOwnLayout(*header)) {
-            const QByteArray bytes = file.readAll();
-            const std::span<const std::uint8_t> whole(
-                reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                static_cast<std::size_t>(bytes.size()));
-            // Measured again: another program may have cut the file since.
+    }
+    if (header && DecodedHere(*header)) {
+        // The file is read as it stands now; a file grown since only gains unread bytes. Qt's
+        // layouts are left to its reader unread: a photo's file would be held whole beside its
+        // pixels and read twice.
+        const QByteArray bytes = file.readAll();
+        const std::span<const std::uint8_t> whole(
+            reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size()));
+        if (whole.size() >= head.size()) {
+            // A file cut since the checks above is measured again.
             CheckPixelRows(*header, whole.size());
-            return DecodeOwnLayout(*header, whole);
+            if (std::optional<TBitmapImage> own = DecodeOwnLayouts(*header, whole)) {
+                return std::move(*own);
+            }
         }
+        file.seek(0);
     }
 
     QImageReader reader(&file, "bmp");
@@ -493,4 +512,16 @@ QImage ReadGifFile(const std::string& path) {
         bitmap.Data.release();  // now the image's
     }
     return image;
+}
+
+std::optional<QImage> ReadImageFile(const std::string& path) {
+    switch (DetectImageType(path)) {
+        case ikBitmap:
+            return ReadBitmapFile(path);
+        case ikGif:
+            return ReadGifFile(path);
+        case ikUnknown:
+            break;
+    }
+    return std::nullopt;
 }

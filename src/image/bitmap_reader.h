@@ -3,6 +3,7 @@
 // Qt's BMP reader with our checks in front (run-length, 16-bit and 32-bit ones through our own
 // decoder), GIF files through TGifFile.
 
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -48,3 +49,7 @@ QImage ReadBitmapFile(const std::string& path);
 
 // The first image of a GIF file at its own size, Format_RGB32. Raises TGifFile's failures.
 QImage ReadGifFile(const std::string& path);
+
+// The picture of a bitmap or GIF file as the type check classes it, or nothing for a file of
+// neither kind. Raises the type check's EInOutError and the two readers' failures.
+std::optional<QImage> ReadImageFile(const std::string& path);

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "profile/private_profile.h"
 #include "desktop/window_frame.h"
+#include "profile/private_profile.h"
 
 namespace placement {
 
@@ -252,10 +252,37 @@ bool TFormPlacement::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::Show) {
             FormShow();
         } else {
-            FormCloseQuery();
+            return FormClose(event);
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// The form's own answer comes first, as the handler found on it would; the event is then done
+// with. Writing the file takes longer than a frame, so the window goes first.
+bool TFormPlacement::FormClose(QEvent* event) {
+    static_cast<QObject*>(form_.data())->event(event);
+    if (!event->isAccepted() || form_ == nullptr) {
+        return true;
+    }
+    // The window manager may queue a second close behind the first (a close box clicked
+    // again, a key repeated) before the form is gone: asked again, a component would report a
+    // failed write twice more.
+    std::vector<std::pair<TFormPlacement*, std::vector<ProfileEntry>>> records;
+    for (TFormPlacement* p = this; p != nullptr; p = p->inner_) {
+        if (p->active_ && p->restored_ && !p->closeAsked_) {
+            p->closeAsked_ = true;
+            records.emplace_back(p, p->Record(false));
+        }
+    }
+    form_->hide();
+    // The earlier components write first.
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        TFormPlacement* p = it->first;
+        const std::vector<ProfileEntry>& record = it->second;
+        p->Report([p, &record] { p->WriteRecord(record); });
+    }
+    return true;
 }
 
 void TFormPlacement::Report(const std::function<void()>& step) {
@@ -272,6 +299,7 @@ void TFormPlacement::Report(const std::function<void()>& step) {
 // Qt sends show events again when a minimised window comes back; only the first one places
 // the window, or restoring it from the taskbar would undo the user's moves.
 void TFormPlacement::FormShow() {
+    closeAsked_ = false;
     if (active_ && !restored_) {
         Report([this] { RestoreFormPlacement(); });
     }
@@ -284,7 +312,11 @@ void TFormPlacement::FormCloseQuery() {
     if (inner_ != nullptr) {
         inner_->FormCloseQuery();
     }
-    if (active_ && restored_) {
+    // The window manager may queue a second close behind the first (a close box clicked
+    // again, a key repeated) before the form is gone: asked again, the component would report
+    // a failed write twice more.
+    if (active_ && restored_ && !closeAsked_) {
+        closeAsked_ = true;
         Report([this] { SaveFormPlacement(false); });
     }
 }
@@ -359,6 +391,10 @@ void TFormPlacement::RestoreState() {
 }
 
 void TFormPlacement::SaveFormPlacement(bool destroying) {
+    WriteRecord(Record(destroying));
+}
+
+std::vector<ProfileEntry> TFormPlacement::Record(bool destroying) const {
     const ScreenFrame screen = PrimaryScreen();
     const ShowState state = CurrentState(form_);
     const int flags = form_->isMinimized() && form_->isMaximized() ? kRestoreToMaximized : 0;
@@ -370,8 +406,7 @@ void TFormPlacement::SaveFormPlacement(bool destroying) {
     const auto sized = [&](const char* key) {
         return placement::ScreenSizeKey(key, screen.size.width(), screen.size.height());
     };
-
-    const ProfileEntry record[] = {
+    return {
         {kFlags, std::to_string(flags)},
         {kShowCmd, std::to_string(placement::ShowCmdFromState(state))},
         {sized(kMinMaxPos), minMaxPos},
@@ -380,6 +415,9 @@ void TFormPlacement::SaveFormPlacement(bool destroying) {
         {kNormPos, normPos},
         {kVisible, destroying ? "1" : "0"},
     };
+}
+
+void TFormPlacement::WriteRecord(const std::vector<ProfileEntry>& record) {
     saved_ = false;
     // One rewrite of the file for the whole record: where it fails, no key is written.
     try {

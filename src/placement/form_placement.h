@@ -1,8 +1,8 @@
 #pragma once
 // Placement components: keep a form's position, size and show state in a section of an INI
 // file. Each attaches itself to the form it is given: it applies its record at the form's first
-// show, writes it when the form closes or the session asks to save, and once more at its own
-// destruction when no write has succeeded since the show.
+// show, writes it at the first close after each show or when the session asks to save, and
+// once more at its own destruction when no write has succeeded since the show.
 
 #include <array>
 #include <functional>
@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+struct ProfileEntry;
 
 // "Unable to write to %s", with the file name as configured.
 class PlacementWriteError : public std::runtime_error {
@@ -62,6 +64,8 @@ QRect KeepOnScreen(const QRect& rect, const std::vector<QRect>& screens, const Q
 
 // Keeps the form's placement in section `iniSection` of the INI file `iniFileName` (a full
 // path); `displayName` names the file in messages. Failures go to `onError` (default: thrown).
+// At a close the form answers first; once it has agreed, the records are taken, the form leaves
+// the screen, and only then are they written, so that the close shows at once.
 //
 // Several components may sit on one form; the one attached last leads. At a show it applies
 // its own record before the earlier ones apply theirs (so the first one attached decides where
@@ -97,6 +101,9 @@ private:
     bool Leads() const;
     void FormShow();
     void FormCloseQuery();
+    bool FormClose(QEvent* event);
+    std::vector<ProfileEntry> Record(bool destroying) const;
+    void WriteRecord(const std::vector<ProfileEntry>& record);
     void Report(const std::function<void()>& step);
     void RestorePosition();
     void RestoreState();
@@ -111,6 +118,7 @@ private:
     bool active_ = true;
     bool restored_ = false;
     bool saved_ = false;
+    bool closeAsked_ = false;  // a close since the last show has written (or tried to)
 };
 
 // The same record, in section "other" by default; it stores no properties of its own.

@@ -172,7 +172,7 @@ std::string_view LineEndingOf(const std::vector<Line>& lines) {
 // blanks (which no entry or section needs). Ends as SplitLines does: "\n", or "\r\n".
 class LineReader {
 public:
-    static constexpr std::size_t kKeptLine = 64 * 1024;
+    static constexpr std::size_t kKeptLine = std::size_t{64} * 1024;
 
     explicit LineReader(int fd) : fd_(fd) {}
 
@@ -336,9 +336,16 @@ void WritePrivateProfileStrings(const std::string& section, std::span<const Prof
     for (const ProfileEntry& entry : entries) {
         CheckWritable(section, entry.key, entry.value);
     }
-    std::string content = ReadForRewrite(fileName);
+    const std::string before = ReadForRewrite(fileName);
+    std::string content = before;
     for (const ProfileEntry& entry : entries) {
         content = WithValue(content, Trim(section), Trim(entry.key), entry.value);
+    }
+    // A window closed where it opened would otherwise cost a rewrite and a flush to the disk
+    // at every close. An entry always leaves its section in the file, so equal bytes mean
+    // the file is there.
+    if (!entries.empty() && content == before) {
+        return;
     }
     WriteFileAtomically(fileName, content);
 }

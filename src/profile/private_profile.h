@@ -11,7 +11,7 @@
 inline constexpr std::size_t kMaxProfileValueLength = 1023;
 
 // A file larger than this reads as missing and is not rewritten: a write holds it whole.
-inline constexpr std::size_t kMaxProfileFileSize = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxProfileFileSize = std::size_t{16} * 1024 * 1024;
 
 // The value of `key` in `section` of `fileName`, or `defaultValue` where the file, the section
 // or the key is missing. Never fails: a file that cannot be read counts as missing, and so does
@@ -34,6 +34,7 @@ struct ProfileEntry {
 
 // Sets several keys of one section in one rewrite of the file: the bytes come out as from one
 // WritePrivateProfileString call per entry, in order. Refuses every entry or none; throws as
-// WritePrivateProfileString does, and then nothing is written.
+// WritePrivateProfileString does, and then nothing is written. A file that the entries would
+// leave as it is is not rewritten.
 void WritePrivateProfileStrings(const std::string& section, std::span<const ProfileEntry> entries,
                                 const std::string& fileName);

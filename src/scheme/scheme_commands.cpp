@@ -16,8 +16,8 @@ constexpr std::array<TColorTarget, 5> kLoadWalk = {ctText, ctNewLink, ctVisitedL
 
 void TSchemeCommands::SaveScheme(const std::string& fileName) {
     editor_.StoreWorkingColor();
-    WriteSchemeLines(fileName, editor_.StoredColors(), image_.BackgroundImageSet,
-                     image_.BackgroundImagePath);
+    const TPage& page = editor_.Page();
+    WriteSchemeLines(fileName, page.colors, page.BackgroundImageSet, page.BackgroundImagePath);
 }
 
 void TSchemeCommands::LoadScheme(const std::string& fileName) {

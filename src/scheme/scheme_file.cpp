@@ -38,15 +38,15 @@ constexpr auto ChannelOfLine(std::size_t line) {
 }
 
 // The value of each byte as a digit, or -1; hexadecimal digits count in either case.
-constexpr std::array<std::int8_t, 256> kDigitValues = [] {
-    std::array<std::int8_t, 256> values{};
+constexpr std::array<int, 256> kDigitValues = [] {
+    std::array<int, 256> values{};
     values.fill(-1);
     for (int d = 0; d < 10; ++d) {
-        values['0' + d] = static_cast<std::int8_t>(d);
+        values['0' + d] = d;
     }
     for (int d = 0; d < 6; ++d) {
-        values['A' + d] = static_cast<std::int8_t>(10 + d);
-        values['a' + d] = static_cast<std::int8_t>(10 + d);
+        values['A' + d] = 10 + d;
+        values['a' + d] = 10 + d;
     }
     return values;
 }();

@@ -6,9 +6,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "widgets/dialog_font.h"
 #include "desktop/window_frame.h"
 #include "shell/version.h"
+#include "widgets/accessible_role.h"
+#include "widgets/dialog_font.h"
 
 TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -25,17 +26,22 @@ TAboutBox::TAboutBox(std::function<QPixmap()> logo, QWidget* parent)
     Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Panel1->setLineWidth(1);
     Panel1->setMidLineWidth(0);
+    // The panel's contents lie on it but belong to the box, so that a reader finds them
+    // without an empty frame around them; their places are the panel's.
+    SetDecorative(Panel1);
+    const QPoint inPanel = Panel1->pos();
 
-    Image1 = new QLabel(Panel1);
-    Image1->setGeometry(8, 8, 81, 65);
+    Image1 = new QLabel(this);
+    Image1->setGeometry(QRect(inPanel + QPoint(8, 8), QSize(81, 65)));
     Image1->setScaledContents(true);
+    Image1->setAccessibleName("Tintorel logo");
 
-    ProductName = new QLabel("Tintorel", Panel1);
-    ProductName->move(112, 16);
+    ProductName = new QLabel("Tintorel", this);
+    ProductName->move(inPanel + QPoint(112, 16));
     ProductName->adjustSize();
 
-    Version = new QLabel(QString("Version: ") + kProgramVersion, Panel1);
-    Version->move(112, 40);
+    Version = new QLabel(QString("Version: ") + kProgramVersion, this);
+    Version->move(inPanel + QPoint(112, 40));
     Version->adjustSize();
 
     OKButton = new QPushButton("OK", this);

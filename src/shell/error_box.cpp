@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "core/errors.h"
+#include "desktop/stacking.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void ShowBox(const QString& text, bool errorIcon) {
     QMessageBox box(errorIcon ? QMessageBox::Critical : QMessageBox::NoIcon, record.caption, text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    KeepAboveStayOnTopWindows(&box);
     box.exec();
 }
 

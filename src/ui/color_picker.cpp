@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QPointer>
 
+#include "desktop/stacking.h"
 #include "ui/private_user_settings.h"
 
 namespace {
@@ -54,6 +55,7 @@ bool TColorDialog::Execute(QWidget* parent) {
     picker.setOption(QColorDialog::DontUseNativeDialog);
     picker.setWindowModality(Qt::ApplicationModal);
     picker.setCurrentColor(ToQColor(Color));
+    KeepAboveStayOnTopWindows(&picker);
 
     const QPointer<QWidget> active = QApplication::activeWindow();
     const bool confirmed =

@@ -1,11 +1,11 @@
 #include "ui/contrast_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <span>
@@ -13,9 +13,9 @@
 
 #include "core/color_editor.h"
 #include "core/contrast.h"
+#include "desktop/window_frame.h"
 #include "image/background_image.h"
 #include "image/image_pixels.h"
-#include "desktop/window_frame.h"
 #include "ui/preview_area.h"
 
 // Children by object name: rowName1..7, rowMeasure1..7, rowVerdict1..7 (the rows in their
@@ -34,9 +34,8 @@ QString VerdictText(const ContrastRow& row) {
 
 }  // namespace
 
-TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundImage& image,
-                                 TPreviewArea& preview, QWidget* parent)
-    : QWidget(parent, Qt::Tool), editor_(editor), image_(image), preview_(preview) {
+TContrastWindow::TContrastWindow(const TColorEditor& editor, TPreviewArea& preview, QWidget* parent)
+    : QWidget(parent, Qt::Tool), editor_(editor), preview_(preview) {
     setObjectName("ContrastWindow");
     setWindowTitle("Contrast");
 
@@ -103,15 +102,29 @@ void TContrastWindow::Refresh() {
     ShowSimulatedPreview();
 }
 
+namespace {
+
+// Posted at the priority Qt posts a window's repaint at, and so delivered after the repaint
+// that the same change asked for: the main window's frame never waits for this one.
+const QEvent::Type kRefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
 void TContrastWindow::ScheduleRefresh() {
     if (!Seen() || refreshPending_) {
         return;
     }
     refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QCoreApplication::postEvent(this, new QEvent(kRefreshEvent), Qt::LowEventPriority);
+}
+
+bool TContrastWindow::event(QEvent* event) {
+    if (event->type() == kRefreshEvent) {
         refreshPending_ = false;
         Refresh();
-    });
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TContrastWindow::showEvent(QShowEvent* event) {
@@ -129,7 +142,7 @@ void TContrastWindow::changeEvent(QEvent* event) {
 const ImageLuminances& TContrastWindow::ImageInUse() {
     static const ImageLuminances kNone;
     // The preview tiles its wallpaper only while an image is in use.
-    if (!image_.BackgroundImageSet) {
+    if (!editor_.Page().BackgroundImageSet) {
         return kNone;
     }
     const QImage& wallpaper = preview_.wallpaper();
@@ -141,8 +154,7 @@ const ImageLuminances& TContrastWindow::ImageInUse() {
 }
 
 void TContrastWindow::ShowRows() {
-    const BodyTagInput input =
-        editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath);
+    const BodyTagInput input = editor_.TagInput();
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), ImageInUse());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];
@@ -157,12 +169,16 @@ void TContrastWindow::ShowRows() {
 }
 
 void TContrastWindow::ShowSimulatedPreview() {
-    QImage seen = preview_.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const ColorVision vision = Vision();
-    for (int y = 0; y < seen.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(seen.scanLine(y));
-        SimulateColorVision(vision,
-                            std::span<std::uint32_t>(row, static_cast<std::size_t>(seen.width())));
+    // Drawn into the same picture each time: a grab would allocate and convert a new one.
+    if (seen_.size() != preview_.size()) {
+        seen_ = QImage(preview_.size(), QImage::Format_ARGB32);
     }
-    simulatedPreview_->setPixmap(QPixmap::fromImage(seen));
+    preview_.render(&seen_, QPoint(), QRegion(), QWidget::DrawChildren);
+    const ColorVision vision = Vision();
+    for (int y = 0; y < seen_.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(seen_.scanLine(y));
+        SimulateColorVision(vision,
+                            std::span<std::uint32_t>(row, static_cast<std::size_t>(seen_.width())));
+    }
+    simulatedPreview_->setPixmap(QPixmap::fromImage(seen_));
 }

@@ -5,8 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "widgets/dialog_font.h"
 #include "desktop/window_frame.h"
+#include "widgets/accessible_role.h"
+#include "widgets/dialog_font.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ TForm3::TForm3(QWidget* parent)
     move(kFirstPosition);
     // Closing this window alone must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // A dialog to a reader, though not a modal one: a plain top-level widget reads as a filler.
+    SetAccessibleRole(this, QAccessible::Dialog);
 
     instruction_ = new QLabel("RGB Value must be 6 characters", this);
     instruction_->setObjectName("Label1");

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "desktop/stacking.h"
 #include "ui/private_user_settings.h"
 
 namespace {
@@ -102,6 +103,7 @@ TFileDialog::Answer TFileDialog::RunQtDialog(QWidget* parent) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.AcceptQuotedNames();
+    KeepAboveStayOnTopWindows(&dialog);
     dialog.setAcceptMode(kind_ == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setHistory(history_);
     const QStringList filters = QtNameFilters();

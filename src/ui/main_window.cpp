@@ -2,23 +2,13 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QClipboard>
-#include <QCloseEvent>
 #include <QCursor>
-#include <QDropEvent>
-#include <QFile>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTextCursor>
-#include <QTimer>
-#include <QUrl>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -28,26 +18,30 @@
 #include <utility>
 #include <vector>
 
-#include "core/page_css.h"
-#include "widgets/channel_slider.h"
-#include "widgets/dialog_font.h"
-#include "widgets/flat_button.h"
-#include "placement/form_placement.h"
-#include "widgets/panel_cache_style.h"
 #include "desktop/window_frame.h"
-#include "scheme/file_kind.h"
-#include "shell/about_box.h"
+#include "placement/form_placement.h"
 #include "shell/error_box.h"
 #include "shell/settings_path.h"
 #include "ui/artwork.h"
-#include "ui/contrast_window.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/first_paint.h"
 #include "ui/hint_line.h"
+#include "ui/main_window_parts.h"
 #include "ui/preview_area.h"
 #include "ui/selection_keeping_edit.h"
 #include "ui/tag_box.h"
+#include "widgets/accessible_role.h"
+#include "widgets/channel_slider.h"
+#include "widgets/dialog_font.h"
+#include "widgets/flat_button.h"
+#include "widgets/panel_cache_style.h"
 
+// The window's source files: this one builds it (the layout below, the hints, the names);
+// main_window_menu.cpp builds the menu and holds its commands; main_window_refresh.cpp mirrors
+// the colour editor; main_window_files.cpp opens, loads, saves and takes dropped files;
+// main_window_events.cpp filters the edits' events and closes; main_window_undo.cpp makes the
+// page's changes undo steps and puts pages back.
+//
 // The controls: each member is named for its role, its object name is the control's name in
 // the window's layout.
 //
@@ -71,12 +65,15 @@
 //
 // Menu actions keep their item names too: loadColors1, Save1, SaveAs1, Exit1, CopyBodyTag1,
 // Copy1, BGColorCheck, TextColorcheck, NewLinkColorCheck, VisitedLinkColorCheck,
-// ActiveLinkColorCheck, About1; the later ones are CopyCss1 and, in Tools, ToolsImage1,
-// ToolsEnterRgb1, ToolsPickColor1 and CheckContrast1.
+// ActiveLinkColorCheck, About1; the later ones are CopyCss1, Undo1 and Redo1 and, in Tools,
+// ToolsImage1, ToolsEnterRgb1, ToolsPickColor1 and CheckContrast1.
+
+using namespace form1;
 
 namespace {
 
 constexpr QRect kDefaultOuterGeometry(194, 112, 574, 316);
+
 // The controls' extent: the tag box and the preview end at 553, the tag box at 257 with the
 // layout's margin below it.
 constexpr QSize kSurfaceSize(553, 265);
@@ -84,8 +81,6 @@ constexpr QSize kSurfaceSize(553, 265);
 constexpr const char* kTagStartText =
     "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#000000\"  \n"
     "VLINK=\"#000000\"  ALINK=\"#000000\">";
-
-constexpr std::array<TChannel, 3> kChannels = {TChannel::Red, TChannel::Green, TChannel::Blue};
 
 // The window's texts (captions, numbers, hex pairs, the tag) are plain Latin: without OpenType
 // shaping, which scripts that need it still get, a changed line is laid out in half the time.
@@ -95,44 +90,6 @@ QFont WindowFont(bool bold = false, int pixelSize = 11) {
     return font;
 }
 
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-// Connects a signal to a handler that runs inside the error guard.
-template <typename Sender, typename Signal, typename Handler>
-void Guarded(Sender* sender, Signal signal, TForm1* form, Handler handler) {
-    QObject::connect(sender, signal, form,
-                     [form, handler] { GuardHandler([&] { (form->*handler)(); }); });
-}
-
-std::string LocalPath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
-QString FromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// The one local file of a kind the window opens, or nothing for any other drag.
-std::optional<std::string> OpenableFile(const QMimeData* data) {
-    if (data == nullptr) {
-        return std::nullopt;
-    }
-    // A drag from another program fetches its list from the source on each call.
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) {
-        return std::nullopt;
-    }
-    std::string path = LocalPath(urls.front().toLocalFile());
-    if (FileKindOf(path) == TFileKind::Other) {
-        return std::nullopt;
-    }
-    return path;
-}
-
 // What assistive technology calls each control. The preview's samples, its title, the
 // captions and the read-outs go by their own text, which stays current.
 struct AccessibleName {
@@ -140,9 +97,6 @@ struct AccessibleName {
     const char* name;
 };
 constexpr AccessibleName kAccessibleNames[] = {
-    {"red_slider", "Red"},
-    {"green_slider", "Green"},
-    {"blue_slider", "Blue"},
     {"RxSpeedButton1", "Lighter"},
     {"RxSpeedButton2", "Darker"},
     {"SpeedButton2", "Save Colors As"},
@@ -163,18 +117,9 @@ constexpr AccessibleName kReadoutDescriptions[] = {
     {"Label13", "Hint"},
 };
 
-constexpr const char* kChooseImageHint = "Click here to choose a background image";
-constexpr const char* kRemoveImageHint = "Click here to remove background image";
-
 // The nudge buttons take no focus, so the keyboard reaches them through these.
 const QKeySequence kLighterKey(Qt::CTRL | Qt::Key_Period);
 const QKeySequence kDarkerKey(Qt::CTRL | Qt::Key_Comma);
-
-// The width a label needs for its text: a bold glyph's ink can reach past its advance.
-int TextWidth(const QLabel* label) {
-    return std::max(label->sizeHint().width(),
-                    label->fontMetrics().boundingRect(label->text()).right() + 1);
-}
 
 // The layout's place, moved as little as needed to lie wholly on the work area (a screen
 // scaled up can be smaller than it).
@@ -255,6 +200,7 @@ TForm1::TForm1(QWidget* parent)
 
     editor_.SetTargetListener([this](TColorTarget target) { ShowTarget(target); });
     editor_.SetChannelListener([this](TChannel channel) { ShowChannel(channel); });
+    editor_.SetPageListener([this] { ShowPage(); });
 
     const std::string ini = SettingsFilePath();
     formStorage_ =
@@ -265,7 +211,7 @@ TForm1::TForm1(QWidget* parent)
     // FormCreate.
     GuardHandler([this] {
         SelectTarget(ctBackground);
-        image_.BackgroundImageSet = false;
+        editor_.Page().BackgroundImageSet = false;
     });
 }
 
@@ -276,77 +222,11 @@ TForm1::~TForm1() {
 void TForm1::SetEnterRgbDialog(TForm3* dialog) {
     enterRgbDialog_ = dialog;
     connect(dialog, &TForm3::accepted, this, [this](const QString& text) {
-        GuardHandler([&] { editor_.ApplyHexEntry(text.toStdString()); });
+        GuardHandler([&] {
+            const PageChange change(*this);
+            editor_.ApplyHexEntry(text.toStdString());
+        });
     });
-}
-
-QAction* TForm1::AddMenuItem(QMenu* menu, const char* name, const char* caption,
-                             void (TForm1::*handler)(), const QKeySequence& shortcut) {
-    QAction* action = Named(menu->addAction(caption), name);
-    Guarded(action, &QAction::triggered, this, handler);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-        shortcutActions_.append(action);
-    }
-    return action;
-}
-
-void TForm1::BuildMenu() {
-    QMenu* file = menuBar()->addMenu("&File");
-    AddMenuItem(file, "loadColors1", "&Load Colors", &TForm1::loadColors1Click,
-                Qt::CTRL | Qt::Key_O);
-    AddMenuItem(file, "Save1", "&Save Colors", &TForm1::Save1Click, Qt::CTRL | Qt::Key_S);
-    AddMenuItem(file, "SaveAs1", "Save Colors &As", &TForm1::SaveAs1Click);
-    file->addSeparator();
-    AddMenuItem(file, "Exit1", "&Exit", &TForm1::Exit1Click, Qt::CTRL | Qt::Key_X);
-
-    QMenu* edit = menuBar()->addMenu("&Edit");
-    AddMenuItem(edit, "CopyBodyTag1", "&Copy Body Tag", &TForm1::CopyBodyTag1Click, Qt::Key_F2);
-    AddMenuItem(edit, "Copy1", "C&opy", &TForm1::Copy1Click, Qt::CTRL | Qt::Key_C);
-    edit->addSeparator();
-    AddMenuItem(edit, "CopyCss1", "Copy &CSS", &TForm1::CopyCss1Click,
-                Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-
-    QMenu* options = menuBar()->addMenu("&Options");
-    auto* targets = new QActionGroup(this);
-    targets->setExclusive(true);
-    struct TargetItem {
-        const char* name;
-        const char* caption;
-        void (TForm1::*handler)();
-    };
-    static constexpr TargetItem kTargetItems[] = {
-        {"BGColorCheck", "Background Color", &TForm1::BGColorCheckClick},
-        {"TextColorcheck", "Text Color", &TForm1::TextColorcheckClick},
-        {"NewLinkColorCheck", "New Link Color", &TForm1::NewLinkColorCheckClick},
-        {"VisitedLinkColorCheck", "Visited Link Color", &TForm1::VisitedLinkColorCheckClick},
-        {"ActiveLinkColorCheck", "Active Link Color", &TForm1::ActiveLinkColorCheckClick},
-    };
-    for (std::size_t i = 0; i < targetActions_.size(); ++i) {
-        QAction* action = AddMenuItem(options, kTargetItems[i].name, kTargetItems[i].caption,
-                                      kTargetItems[i].handler);
-        action->setCheckable(true);
-        targets->addAction(action);
-        targetActions_[i] = action;
-    }
-    targetActions_[ctBackground]->setChecked(true);
-
-    BuildToolsMenu();
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    AddMenuItem(help, "About1", "&About", &TForm1::About1Click);
-}
-
-// Every command of a button, reachable from the keyboard too.
-void TForm1::BuildToolsMenu() {
-    QMenu* tools = menuBar()->addMenu("&Tools");
-    toolsImageAction_ =
-        AddMenuItem(tools, "ToolsImage1", "&Background Image...", &TForm1::SpeedButton4Click);
-    AddMenuItem(tools, "ToolsEnterRgb1", "&Enter RGB Value...", &TForm1::SpeedButton5Click);
-    AddMenuItem(tools, "ToolsPickColor1", "&Pick Color...", &TForm1::SpeedButton6Click);
-    tools->addSeparator();
-    AddMenuItem(tools, "CheckContrast1", "&Check Contrast...", &TForm1::CheckContrast1Click,
-                Qt::CTRL | Qt::Key_K);
 }
 
 void TForm1::BuildControls() {
@@ -375,6 +255,7 @@ void TForm1::BuildControls() {
         b->setFrameShape(w > h ? QFrame::HLine : QFrame::VLine);
         b->setFrameShadow(QFrame::Sunken);
         b->setGeometry(x, y, w, h);
+        SetDecorative(b);
         return b;
     };
     auto slider = [this](const char* name, int y) {
@@ -479,8 +360,13 @@ void TForm1::BuildControls() {
 
     for (TChannel channel : kChannels) {
         connect(SliderOf(channel), &TRxSlider::changed, this, [this, channel](int value) {
-            GuardHandler([&] { editor_.SetChannel(channel, value); });
+            GuardHandler([&] {
+                const PageChange change(*this);
+                editor_.SetChannel(channel, value);
+            });
         });
+        connect(SliderOf(channel), &TRxSlider::pressed, this, [this] { OpenSliderChange(); });
+        connect(SliderOf(channel), &TRxSlider::released, this, [this] { CloseSliderChange(); });
     }
     // A sample's click is a click on its target's menu item.
     connect(preview_, &TPreviewArea::sampleClicked, this,
@@ -516,7 +402,7 @@ void TForm1::BuildHints() {
     }
     // Follows the image state at the moment of the move.
     hints_->SetHint(imageButton_, [this] {
-        return QString(image_.BackgroundImageSet ? kRemoveImageHint : kChooseImageHint);
+        return QString(editor_.Page().BackgroundImageSet ? kRemoveImageHint : kChooseImageHint);
     });
     // The read-outs, captions, bevels, the hex field, the hint line itself and the preview
     // around its fill leave the hint as it is.
@@ -535,40 +421,8 @@ void TForm1::NameControls() {
     for (const AccessibleName& entry : kReadoutDescriptions) {
         surface_->findChild<QWidget*>(entry.control)->setAccessibleDescription(entry.name);
     }
+    NameSliders(editor_.CurrentTarget());
     ShowImageState();
-}
-
-// What the image button and its menu item offer follows the image state.
-void TForm1::ShowImageState() {
-    const bool inUse = image_.BackgroundImageSet;
-    imageButton_->setAccessibleName(inUse ? "Remove Background Image" : "Background Image");
-    imageButton_->setAccessibleDescription(inUse ? kRemoveImageHint : kChooseImageHint);
-    toolsImageAction_->setText(inUse ? "Remove &Background Image" : "&Background Image...");
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    const bool edit = watched == hexField_ || watched == tagBox_ || watched == tagBox_->viewport();
-    if (edit && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
-        static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
-        // Text dragged into an edit stays the edit's; files are the window's.
-        TakeFileDrop(static_cast<QDropEvent*>(event));
-        return true;
-    }
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Line and text edits claim Ctrl+C, Ctrl+X and the like before the menu sees them;
-        // refusing the override lets the menu's shortcut run instead.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        // X11 line edits also take Ctrl+K (delete to the end of the line).
-        for (QAction* action : std::as_const(shortcutActions_)) {
-            if (action->shortcut() == pressed) {
-                event->ignore();
-                return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 QAction* TForm1::TargetAction(TColorTarget target) const {
@@ -577,159 +431,4 @@ QAction* TForm1::TargetAction(TColorTarget target) const {
 
 TRxSlider* TForm1::SliderOf(TChannel channel) const {
     return sliders_[static_cast<std::size_t>(channel)];
-}
-
-// --- Mirroring the colour editor ------------------------------------------------------------
-
-void TForm1::ShowTarget(TColorTarget target) {
-    TargetAction(target)->setChecked(true);
-}
-
-void TForm1::ShowChannel(TChannel channel) {
-    // The slider reports the change back, which the editor already holds: no second refresh.
-    SliderOf(channel)->setValue(editor_.Channel(channel));
-    RefreshColors();
-}
-
-// A read-out sizes itself to its text at its fixed left and top. The six share a font and
-// show at most 512 texts, so each width is measured once.
-void TForm1::FitReadout(QLabel* readout, const QString& text) {
-    if (readout->text() == text) {
-        return;
-    }
-    readout->setText(text);
-    auto width = readoutWidths_.constFind(text);
-    if (width == readoutWidths_.constEnd()) {
-        width = readoutWidths_.insert(text, TextWidth(readout));
-    }
-    readout->resize(*width, readout->height());
-}
-
-void TForm1::RefreshColors() {
-    preview_->SetPreviewColor(editor_.CurrentTarget(), editor_.WorkingColorValue());
-    for (TChannel channel : kChannels) {
-        const auto i = static_cast<std::size_t>(channel);
-        FitReadout(decimalReadouts_[i], FromStd(editor_.DecimalReadout(channel)));
-        FitReadout(hexReadouts_[i], FromStd(editor_.HexReadout(channel)));
-    }
-    hexField_->setText(FromStd(editor_.HexField()));
-    tagBox_->ShowText(
-        FromStd(editor_.BodyTag(image_.BackgroundImageSet, image_.BackgroundImagePath)));
-    emit colorsRefreshed();
-}
-
-// --- Commands -------------------------------------------------------------------------------
-
-void TForm1::CopyBodyTag1Click() {
-    tagBox_->selectAll();
-    tagBox_->copy();
-    QTextCursor cursor = tagBox_->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    tagBox_->setTextCursor(cursor);
-}
-
-void TForm1::Copy1Click() {
-    tagBox_->copy();
-    hexField_->copy();
-}
-
-void TForm1::CopyCss1Click() {
-    QApplication::clipboard()->setText(FromStd(
-        BuildPageCss(editor_.TagInput(image_.BackgroundImageSet, image_.BackgroundImagePath))));
-}
-
-void TForm1::CheckContrast1Click() {
-    if (contrastWindow_ == nullptr) {
-        contrastWindow_ = new TContrastWindow(editor_, image_, *preview_, this);
-        connect(this, &TForm1::colorsRefreshed, contrastWindow_, &TContrastWindow::ScheduleRefresh);
-    }
-    contrastWindow_->ShowAndRaise();
-}
-
-void TForm1::Exit1Click() {
-    close();
-}
-
-void TForm1::About1Click() {
-    if (aboutBox_ != nullptr) {
-        aboutBox_->Show();
-    }
-}
-
-void TForm1::SpeedButton5Click() {
-    if (enterRgbDialog_ != nullptr) {
-        enterRgbDialog_->ShowAndRaise();
-    }
-}
-
-void TForm1::SpeedButton6Click() {
-    if (colorDialog_.Execute(this)) {
-        editor_.ApplyPickedColor(colorDialog_.Color);
-    }
-}
-
-void TForm1::loadColors1Click() {
-    schemes_.LoadColors();
-}
-void TForm1::Save1Click() {
-    schemes_.SaveColors();
-}
-void TForm1::SaveAs1Click() {
-    schemes_.SaveColorsAs();
-}
-void TForm1::SpeedButton4Click() {
-    image_.SpeedButton4Click();
-}
-
-bool TForm1::OpenFile(const std::string& path) {
-    switch (FileKindOf(path)) {
-        case TFileKind::Scheme:
-            schemes_.LoadScheme(path);
-            return true;
-        case TFileKind::Image:
-            image_.UseImageFile(path);
-            return true;
-        case TFileKind::Other:
-            break;
-    }
-    return false;
-}
-
-// --- Dropped files --------------------------------------------------------------------------
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    TakeFileDrop(event);
-}
-
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    TakeFileDrop(event);
-}
-
-void TForm1::dropEvent(QDropEvent* event) {
-    TakeFileDrop(event);
-}
-
-void TForm1::TakeFileDrop(QDropEvent* event) {
-    const std::optional<std::string> path = OpenableFile(event->mimeData());
-    // A copy only: a source offered a move would delete the file once the drop is accepted.
-    if (!path || !(event->possibleActions() & Qt::CopyAction)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    if (event->type() == QEvent::Drop) {
-        // Opened once the drop has returned: a box shown inside it would hold the dragging
-        // program until it closes.
-        QTimer::singleShot(0, this,
-                           [this, file = *path] { GuardHandler([&] { OpenFile(file); }); });
-    }
-}
-
-// --- Closing --------------------------------------------------------------------------------
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    event->accept();
-    // The main window's close ends the program, whatever other windows are still up.
-    QCoreApplication::quit();
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "core/color_editor.h"
+#include "core/undo_stack.h"
 #include "image/background_image.h"
 #include "scheme/scheme_commands.h"
 #include "ui/color_picker.h"
@@ -47,8 +48,8 @@ public:
     void SetEnterRgbDialog(TForm3* dialog);
     void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
 
+    // The page, the current target and the working colour.
     const TColorEditor& ColorEditor() const { return editor_; }
-    const TBackgroundImage& BackgroundImage() const { return image_; }
 
     // Handlers, named after their control and event.
     void loadColors1Click();
@@ -57,14 +58,16 @@ public:
     void Exit1Click();
     void CopyBodyTag1Click();
     void Copy1Click();
+    void Undo1Click();
+    void Redo1Click();
     void About1Click();
     void BGColorCheckClick() { SelectTarget(ctBackground); }
     void TextColorcheckClick() { SelectTarget(ctText); }
     void NewLinkColorCheckClick() { SelectTarget(ctNewLink); }
     void VisitedLinkColorCheckClick() { SelectTarget(ctVisitedLink); }
     void ActiveLinkColorCheckClick() { SelectTarget(ctActiveLink); }
-    void RxSpeedButton1Click() { editor_.Lighter(); }
-    void RxSpeedButton2Click() { editor_.Darker(); }
+    void RxSpeedButton1Click();
+    void RxSpeedButton2Click();
     void SpeedButton1Click() { CopyBodyTag1Click(); }
     void SpeedButton2Click() { SaveAs1Click(); }
     void SpeedButton3Click() { loadColors1Click(); }
@@ -74,8 +77,14 @@ public:
     void CopyCss1Click();
     void CheckContrast1Click();
 
-    void SelectTarget(TColorTarget target) { editor_.SelectTarget(target); }
+    void SelectTarget(TColorTarget target);
     void RefreshColors();
+
+    // Gives `target` the colour `color` as the user would: selects the target (no change of
+    // its own), then sets red, green and blue through the sliders, each changed channel
+    // refreshing. One undo step, which selects `target` again when undone. For a colour that
+    // another window suggests, such as a contrast fix.
+    void SetTargetColor(TColorTarget target, TStoredColor color);
 
     // Opens a file as its kind's command would: a ".tnr" scheme is loaded as Load Colors
     // loads it (the name Save Colors writes to stays), a ".bmp" or ".gif" becomes the
@@ -97,6 +106,7 @@ protected:
 
 private:
     class Host;
+    class PageChange;
 
     void BuildMenu();
     void BuildControls();
@@ -107,9 +117,18 @@ private:
     void NameControls();
     void ShowImageState();
     void TakeFileDrop(QDropEvent* event);
+    bool EditTakesHistoryKey(QObject* watched, const QKeySequence& pressed, bool run);
     void ShowChannel(TChannel channel);
+    void ShowPage();
+    void PutBack(const TPage& page, TColorTarget target);
+    void OpenChange();
+    void CloseChange();
+    void OpenSliderChange();
+    void CloseSliderChange();
+    void ShowUndoState();
     void FitReadout(QLabel* readout, const QString& text);
     void ShowTarget(TColorTarget target);
+    void NameSliders(TColorTarget target);
     QAction* TargetAction(TColorTarget target) const;
     TRxSlider* SliderOf(TChannel channel) const;
 
@@ -117,10 +136,14 @@ private:
     std::unique_ptr<Host> host_;  // the rules' view of this window
     TBackgroundImage image_;
     TSchemeCommands schemes_;
+    UndoStack history_;
+    bool sliderChangeOpen_ = false;  // from a slider's press to its release
 
     // Menu.
     std::array<QAction*, 5> targetActions_{};  // in target order
     QAction* toolsImageAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
     QList<QAction*> shortcutActions_;  // the edits must leave these keys to the menu
 
     // Controls.

@@ -179,11 +179,15 @@ void TRxSlider::repeatStep() {
 }
 
 void TRxSlider::stopMouseAction() {
+    const bool active = isDragging() || repeatSide_ != 0;
     repeat_.stop();
     repeatSide_ = 0;
     if (isDragging()) {
         dragGrab_ = -1;
         update();
+    }
+    if (active) {
+        emit released();
     }
 }
 
@@ -198,10 +202,12 @@ void TRxSlider::mousePressEvent(QMouseEvent* e) {
         dragLeft_ = thumbLeft();
         dragGrab_ = x - dragLeft_;
         update();
+        emit pressed();
         return;
     }
     repeatSide_ = side;
     repeatX_ = x;
+    emit pressed();
     stepTowards(x);
     repeat_.start();
 }

@@ -49,6 +49,10 @@ public:
 
 signals:
     void changed(int value);
+    // A mouse action begins (a press on the thumb, or on the track and its repeats) and ends
+    // (the release, or the focus lost); every change it makes comes between the two.
+    void pressed();
+    void released();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -60,11 +60,11 @@ void TAdvancedPanel::setColor(const QColor& color) {
 void TAdvancedPanel::setWallpaper(const QImage& bitmap) {
     if (IsEmptyBitmap(bitmap)) {
         wallpaper_ = QImage();
-        tile_ = QPixmap();
+        tile_ = QImage();
     } else {
-        // A deep copy: the caller's image may wrap a buffer that it frees at once.
-        wallpaper_ = bitmap.copy();
-        tile_ = QPixmap::fromImage(RepeatedTile(OpaqueCopy(wallpaper_)));
+        wallpaper_ = bitmap;
+        // An opaque bitmap of at least the tile's side shares its pixels with the wallpaper.
+        tile_ = RepeatedTile(OpaqueCopy(wallpaper_));
     }
     update();
 }
@@ -82,7 +82,7 @@ void TAdvancedPanel::paintEvent(QPaintEvent* event) {
         const int h = tile_.height();
         for (int y = area.top() / h * h; y <= area.bottom(); y += h) {
             for (int x = area.left() / w * w; x <= area.right(); x += w) {
-                painter.drawPixmap(x, y, tile_);
+                painter.drawImage(x, y, tile_);
             }
         }
     }

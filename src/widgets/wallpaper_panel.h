@@ -1,10 +1,9 @@
 #pragma once
-// A panel with no border, no bevel and no caption: it paints its colour or, when it has one, its
-// own copy of a wallpaper bitmap tiled from the top-left corner.
+// A panel with no border, no bevel and no caption: it paints its colour or, when it has one, a
+// wallpaper bitmap tiled from the top-left corner.
 
 #include <QColor>
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 class TAdvancedPanel : public QWidget {
@@ -15,7 +14,10 @@ public:
     QColor color() const { return color_; }
     void setColor(const QColor& color);
 
-    // Keeps a copy; an image with no width or no height counts as empty. Repaints.
+    // Keeps the image as a shared copy: a 12-megapixel photo is not held twice, and a change the
+    // caller makes to its own QImage afterwards detaches it from the panel's. An image over a
+    // buffer the caller frees or reuses must be copied first. An image with no width or no
+    // height counts as empty. Repaints.
     void setWallpaper(const QImage& bitmap);
     const QImage& wallpaper() const { return wallpaper_; }
     // The size of the tile painted over and over; empty without a wallpaper.
@@ -32,5 +34,7 @@ protected:
 private:
     QColor color_ = Qt::white;
     QImage wallpaper_;
-    QPixmap tile_;  // null while the wallpaper is empty
+    // Null while the wallpaper is empty. An image, not a pixmap: a large wallpaper is its own
+    // tile, and a pixmap would hold its pixels a second time.
+    QImage tile_;
 };

@@ -119,13 +119,17 @@ TEST(ConsoleCommands, TheStartSchemePrintsItsTagCssAndFailingLinkRows) {
     const Outcome contrast = RunProgram(dir, {"--check-contrast", start});
     EXPECT_EQ(contrast.status, 2);
     EXPECT_EQ(contrast.out,
-              "Text on background: 21.00:1 AA pass AAA pass\n"
-              "New link on background: 21.00:1 AA pass AAA pass\n"
-              "Visited link on background: 21.00:1 AA pass AAA pass\n"
-              "Active link on background: 21.00:1 AA pass AAA pass\n"
-              "New link against text: 1.00:1 3:1 fail\n"
-              "Visited link against text: 1.00:1 3:1 fail\n"
-              "Active link against text: 1.00:1 3:1 fail\n");
+              "Text on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc "
+              "106.0 body text\n"
+              "New link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; "
+              "Lc 106.0 body text\n"
+              "Visited link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA "
+              "pass; Lc 106.0 body text\n"
+              "Active link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA "
+              "pass; Lc 106.0 body text\n"
+              "New link against text: 1.00:1 not needed: links are underlined\n"
+              "Visited link against text: 1.00:1 not needed: links are underlined\n"
+              "Active link against text: 1.00:1 not needed: links are underlined\n");
     EXPECT_EQ(contrast.err, "");
 }
 
@@ -134,7 +138,7 @@ TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
     const std::string grey = WriteScheme(dir, "grey.tnr", Scheme(kGrey));
     const Outcome passing = RunProgram(dir, {"--check-contrast", grey});
     EXPECT_EQ(passing.status, 0);
-    EXPECT_NE(passing.out.find("New link on background: 4.54:1 AA pass AAA fail\n"),
+    EXPECT_NE(passing.out.find("New link on background: 4.54:1 AA pass AAA fail;"),
               std::string::npos)
         << passing.out;
 
@@ -145,16 +149,17 @@ TEST(ConsoleCommands, ContrastPassesOnlyWhenEveryRowPassesAA) {
     const Outcome failing = RunProgram(dir, {"--check-contrast", onImage});
     EXPECT_EQ(failing.status, 2);
     EXPECT_EQ(failing.out,
-              "Text on background: 1.00:1 lowest, 50 % of the image below 4.5:1 AA fail AAA fail\n"
+              "Text on background: 1.00:1 lowest, 50 % of the image below 4.5:1 AA fail AAA fail; "
+              "large text AA fail AAA fail\n"
               "New link on background: 4.54:1 lowest, 0 % of the image below 4.5:1 AA pass AAA "
-              "fail\n"
+              "fail; large text AA pass AAA pass\n"
               "Visited link on background: 4.54:1 lowest, 0 % of the image below 4.5:1 AA pass "
-              "AAA fail\n"
+              "AAA fail; large text AA pass AAA pass\n"
               "Active link on background: 4.54:1 lowest, 0 % of the image below 4.5:1 AA pass "
-              "AAA fail\n"
-              "New link against text: 4.62:1 3:1 pass\n"
-              "Visited link against text: 4.62:1 3:1 pass\n"
-              "Active link against text: 4.62:1 3:1 pass\n");
+              "AAA fail; large text AA pass AAA pass\n"
+              "New link against text: 4.62:1 not needed: links are underlined\n"
+              "Visited link against text: 4.62:1 not needed: links are underlined\n"
+              "Active link against text: 4.62:1 not needed: links are underlined\n");
 }
 
 TEST(ConsoleCommands, ASchemeWithAnImageNamesItInTagAndCss) {
@@ -172,8 +177,21 @@ TEST(ConsoleCommands, ASchemeWithAnImageNamesItInTagAndCss) {
     EXPECT_EQ(css.status, 0);
     EXPECT_EQ(css.out.substr(0, css.out.find("}\n") + 2),
               "body {\n  background-color: #FFFFFF;\n  color: #000000;\n"
-              "  background-image: url(\"" +
+              "  background-image: url(\"file://" +
                   gif + "\");\n}\n");
+}
+
+// As Load Colors leaves the page: every channel clamped into 0..255, "$FF" and " 12" read, and
+// a line 16 other than "true" names no image, whatever line 17 holds.
+TEST(ConsoleCommands, TheTagShowsTheSchemeAsALoadLeavesIt) {
+    TempDir dir;
+    const std::string scheme = dir.Write(
+        "odd.tnr", "300\n-5\n$FF\n 12\n255\n255\n0\n0\n0\n0\n255\n0\n255\n128\n0\nTrue\n/x.gif");
+    const Outcome tag = RunProgram(dir, {"--print-tag", scheme});
+    EXPECT_EQ(tag.status, 0) << tag.err;
+    EXPECT_EQ(tag.out,
+              "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#000000\" LINK=\"#FF00FF\" VLINK=\"#0C0080\" "
+              "ALINK=\"#FF0000\">\n");
 }
 
 TEST(ConsoleCommands, AnImageOfNeitherKindWarnsAndTheCommandGoesOn) {
@@ -188,7 +206,8 @@ TEST(ConsoleCommands, AnImageOfNeitherKindWarnsAndTheCommandGoesOn) {
     const Outcome contrast = RunProgram(dir, {"--check-contrast", scheme});
     EXPECT_EQ(contrast.status, 0);
     EXPECT_EQ(contrast.out.substr(0, contrast.out.find('\n')),
-              "Text on background: 21.00:1 AA pass AAA pass");
+              "Text on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; Lc 106.0 "
+              "body text");
 }
 
 TEST(ConsoleCommands, ALoadFailurePrintsTheMessageAndExitsOne) {

@@ -48,6 +48,7 @@ TEST_F(ColorEditorTest, StartsWhiteOnTheBackgroundWithTheOtherTargetsBlack) {
     EXPECT_EQ(editor.StoredColors()[ctBackground], (TStoredColor{255, 255, 255}));
     EXPECT_EQ(editor.StoredColors()[ctText], (TStoredColor{0, 0, 0}));
     EXPECT_EQ(editor.HexField(), "#FFFFFF");
+    EXPECT_EQ(editor.Page(), StartPage());
 }
 
 TEST_F(ColorEditorTest, SelectingTargetsLoadsTheirColourOneChangedChannelAtATime) {
@@ -165,7 +166,7 @@ TEST_F(ColorEditorTest, ReadOutsAndTheTagFollowTheWorkingColour) {
     EXPECT_EQ(editor.HexField(), "#FEFFFF");
     EXPECT_EQ(editor.WorkingColorValue(), 0xFFFFFEu);
     EXPECT_EQ(
-        editor.BodyTag(false, ""),
+        editor.BodyTag(),
         R"(<BODY BGCOLOR="#FEFFFF" TEXT="#000000" LINK="#000000" VLINK="#000000" ALINK="#000000">)");
 
     // The current target's value is the working colour before it is stored; the others come
@@ -173,7 +174,9 @@ TEST_F(ColorEditorTest, ReadOutsAndTheTagFollowTheWorkingColour) {
     editor.SelectTarget(ctText);
     editor.StoredColors()[ctActiveLink] = {300, -1, 0};
     editor.SetChannel(TChannel::Blue, 255);
-    EXPECT_EQ(editor.BodyTag(true, "/a b.gif"),
+    editor.Page().BackgroundImageSet = true;
+    editor.Page().BackgroundImagePath = "/a b.gif";
+    EXPECT_EQ(editor.BodyTag(),
               R"(<BODY BGCOLOR="#FEFFFF" TEXT="#0000FF" LINK="#000000" VLINK="#000000" )"
               R"(ALINK="#12CFFFFFFFF00" Background="/a b.gif">)");
 }
@@ -186,6 +189,47 @@ TEST_F(ColorEditorTest, LoadingClampsStoredValuesIntoTheWorkingColour) {
     EXPECT_EQ(editor.StoredColors()[ctBackground], (TStoredColor{300, -5, 128}));
     editor.StoreWorkingColor();
     EXPECT_EQ(editor.StoredColors()[ctBackground], (TStoredColor{255, 0, 128}));
+}
+
+TEST_F(ColorEditorTest, TheEditedPageHoldsTheWorkingColourBeforeItIsStored) {
+    editor.SetChannel(TChannel::Red, 10);
+    TPage expected = StartPage();
+    expected.colors[ctBackground] = {10, 255, 255};
+    EXPECT_EQ(editor.EditedPage(), expected);
+    EXPECT_EQ(editor.Page(), StartPage());
+}
+
+TEST_F(ColorEditorTest, RestoringAPageSelectsItsTargetAndReportsThePageOnce) {
+    int pages = 0;
+    editor.SetPageListener([&] {
+        ++pages;
+        log.push_back("page " + editor.HexField());
+    });
+    TPage page;
+    page.colors[ctText] = {1, 2, 300};
+    page.colors[ctActiveLink] = {9, 9, 9};
+    page.BackgroundImageSet = true;
+    page.BackgroundImagePath = "/a.gif";
+    editor.RestorePage(page, ctText);
+    EXPECT_EQ(log, (std::vector<std::string>{"target 1", "page #0102FF"}));
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(editor.CurrentTarget(), ctText);
+    EXPECT_EQ(Working(), (Channels{1, 2, 255}));
+    EXPECT_EQ(editor.Page(), page);
+    EXPECT_EQ(editor.BodyTag(),
+              R"(<BODY BGCOLOR="#000000" TEXT="#0102FF" LINK="#000000" VLINK="#000000" )"
+              R"(ALINK="#090909" Background="/a.gif">)");
+}
+
+TEST(Page, ClampingKeepsEveryChannelInTheSlidersRange) {
+    TPage page;
+    page.colors[ctBackground] = {300, -5, 128};
+    page.colors[ctActiveLink] = {256, 255, -2147483647 - 1};
+    page.BackgroundImagePath = "/kept.gif";
+    TPage expected = page;
+    expected.colors[ctBackground] = {255, 0, 128};
+    expected.colors[ctActiveLink] = {255, 255, 0};
+    EXPECT_EQ(ClampedPage(page), expected);
 }
 
 }  // namespace

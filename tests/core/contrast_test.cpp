@@ -14,38 +14,44 @@ PageColors Page(Rgb background, Rgb text, Rgb link, Rgb visited, Rgb active) {
     return {background, text, link, visited, active};
 }
 
-std::vector<std::string> Lines(const ContrastRows& rows) {
+std::vector<std::string> Lines(const ContrastRows& rows, const ContrastOptions& options) {
     std::vector<std::string> out;
     for (const auto& r : rows) {
-        out.push_back(FormatContrastLine(r));
+        out.push_back(FormatContrastLine(r, options));
     }
     return out;
 }
 
-TEST(Contrast, RatiosReadRoundedDownWithVerdictsFromTheRatioItself) {
+TEST(Contrast, RatiosReadRoundedDownWithVerdictsFromTheExactRatio) {
     struct Case {
         Rgb a;
         Rgb b;
         const char* shown;
-        bool aa;
-        bool aaa;
+        bool reaches45;  // AA, and AAA for large text
+        bool reaches7;   // AAA
+        bool reaches3;   // AA for large text, and a link against its text
     };
     const Case cases[] = {
-        {kBlack, kWhite, "21.00", true, true},
-        {kWhite, kWhite, "1.00", false, false},
-        {kBlack, kBlack, "1.00", false, false},
-        {{0x77, 0x77, 0x77}, kWhite, "4.47", false, false},  // 4.478: rounding up would say 4.48
-        {{0x76, 0x76, 0x76}, kWhite, "4.54", true, false},
-        {{255, 0, 0}, kWhite, "3.99", false, false},  // 3.998 never reads 4.00
-        {{0, 0, 255}, kWhite, "8.59", true, true},
-        {{0x59, 0x59, 0x59}, kWhite, "7.00", true, true},  // 7.0047
-        {{255, 0, 0}, kBlack, "5.25", true, false},
+        {kBlack, kWhite, "21.00", true, true, true},
+        {kWhite, kWhite, "1.00", false, false, false},
+        {kBlack, kBlack, "1.00", false, false, false},
+        {{0x77, 0x77, 0x77}, kWhite, "4.47", false, false, true},  // 4.478: never "4.48"
+        {{0x76, 0x76, 0x76}, kWhite, "4.54", true, false, true},
+        {{255, 0, 0}, kWhite, "3.99", false, false, true},  // 3.998 never reads 4.00
+        {{0, 0, 255}, kWhite, "8.59", true, true, true},
+        {{0x59, 0x59, 0x59}, kWhite, "7.00", true, true, true},  // 7.0047
+        {{255, 0, 0}, kBlack, "5.25", true, false, true},
+        // A hair below a threshold fails it, as axe-core and wcag-contrast fail it.
+        {{0x89, 0x8C, 0xB8}, {0x3E, 0x22, 0x17}, "4.49", false, false, true},   // 4.4999999999996
+        {{0x63, 0xD2, 0xAD}, {0x01, 0x37, 0x40}, "6.99", true, false, true},    // 6.9999999999994
+        {{0x89, 0xBB, 0x09}, {0x82, 0x12, 0xDB}, "2.99", false, false, false},  // 2.9999999999999
     };
     for (const auto& c : cases) {
         for (double ratio : {ContrastRatio(c.a, c.b), ContrastRatio(c.b, c.a)}) {
             EXPECT_EQ(FormatRatio(ratio), c.shown);
-            EXPECT_EQ(RatioReaches(ratio, 4.5), c.aa) << c.shown;
-            EXPECT_EQ(RatioReaches(ratio, 7.0), c.aaa) << c.shown;
+            EXPECT_EQ(RatioReaches(ratio, 4.5), c.reaches45) << c.shown;
+            EXPECT_EQ(RatioReaches(ratio, 7.0), c.reaches7) << c.shown;
+            EXPECT_EQ(RatioReaches(ratio, 3.0), c.reaches3) << c.shown;
         }
     }
 }
@@ -65,10 +71,11 @@ TEST(Contrast, ShownRatioAndVerdictAgreeAtTheThresholds) {
         {20.999999, "20.99", true},
         {1.0, "1.00", false},
         {3.0, "3.00", false},
-        // One unit in the last place below a boundary is floating error, not a lower ratio.
-        {std::nextafter(21.0, 0.0), "21.00", true},
-        {std::nextafter(1.0, 0.0), "1.00", false},
-        {0.3 / 0.1 * 1.5, "4.50", true},  // 4.499999999999999
+        // One unit in the last place below a threshold is below it, in the verdict and the text.
+        {std::nextafter(4.5, 0.0), "4.49", false},
+        {std::nextafter(21.0, 0.0), "20.99", true},
+        {0.3 / 0.1 * 1.5, "4.49", false},  // 4.499999999999999
+        {std::nextafter(4.5, 5.0), "4.50", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatRatio(c.ratio), c.shown) << c.ratio;
@@ -76,32 +83,96 @@ TEST(Contrast, ShownRatioAndVerdictAgreeAtTheThresholds) {
     }
 }
 
+TEST(Contrast, TheImageShareCountsAPixelAHairBelowAsBelow) {
+    // #898CB8 text over an image of #3E2217 and black: 4.4999999999996 against the first.
+    std::vector<std::uint32_t> tile(3, 0xFF3E2217);
+    tile.push_back(0xFF000000);
+    const auto rows = CheckContrast(Page(kBlack, {0x89, 0x8C, 0xB8}, kWhite, kWhite, kWhite), tile);
+    EXPECT_EQ(FormatMeasure(rows[0]), "4.49:1 lowest, 75 % of the image below 4.5:1");
+    EXPECT_FALSE(rows[0].passesAA);
+}
+
 TEST(Contrast, StartSchemeRowsInOrder) {
     const auto rows = CheckContrast(Page(kWhite, kBlack, kBlack, kBlack, kBlack));
-    EXPECT_EQ(Lines(rows), (std::vector<std::string>{
-                               "Text on background: 21.00:1 AA pass AAA pass",
-                               "New link on background: 21.00:1 AA pass AAA pass",
-                               "Visited link on background: 21.00:1 AA pass AAA pass",
-                               "Active link on background: 21.00:1 AA pass AAA pass",
-                               "New link against text: 1.00:1 3:1 fail",
-                               "Visited link against text: 1.00:1 3:1 fail",
-                               "Active link against text: 1.00:1 3:1 fail",
-                           }));
-    EXPECT_FALSE(EveryRowPassesAA(rows));
+    const ContrastOptions notUnderlined{.linksUnderlined = false};
+    EXPECT_EQ(Lines(rows, notUnderlined),
+              (std::vector<std::string>{
+                  "Text on background: 21.00:1 AA pass AAA pass; large text AA pass AAA pass; "
+                  "Lc 106.0 body text",
+                  "New link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA "
+                  "pass; Lc 106.0 body text",
+                  "Visited link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA "
+                  "pass; Lc 106.0 body text",
+                  "Active link on background: 21.00:1 AA pass AAA pass; large text AA pass AAA "
+                  "pass; Lc 106.0 body text",
+                  "New link against text: 1.00:1 3:1 fail; large text 3:1 fail",
+                  "Visited link against text: 1.00:1 3:1 fail; large text 3:1 fail",
+                  "Active link against text: 1.00:1 3:1 fail; large text 3:1 fail",
+              }));
+    EXPECT_FALSE(EveryCountedRowPassesAA(rows, notUnderlined));
+}
+
+TEST(Contrast, UnderlinedLinksNeedNoContrastAgainstTheText) {
+    // Browsers underline links, so the start scheme passes as they draw it.
+    const auto rows = CheckContrast(Page(kWhite, kBlack, kBlack, kBlack, kBlack));
+    EXPECT_TRUE(EveryCountedRowPassesAA(rows));
+    const ContrastOptions underlined;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(RowCounts(rows[i], underlined), i < 4) << i;
+    }
+    EXPECT_EQ(FormatContrastLine(rows[4]),
+              "New link against text: 1.00:1 not needed: links are underlined");
+    // Rows on the background count either way: a failing text still fails.
+    EXPECT_FALSE(
+        EveryCountedRowPassesAA(CheckContrast(Page(kWhite, kWhite, kBlack, kBlack, kBlack))));
+}
+
+TEST(Contrast, LargeTextHasItsOwnThresholdsAndCanBeTheGate) {
+    // #777777 on white (4.47) passes 3:1 and fails 4.5:1; red on white (3.99) likewise.
+    const Rgb grey{0x77, 0x77, 0x77};
+    const auto rows = CheckContrast(Page(kWhite, grey, {255, 0, 0}, kBlack, {0x59, 0x59, 0x59}));
+    EXPECT_EQ(FormatVerdicts(rows[0]), "AA fail AAA fail");
+    EXPECT_EQ(FormatLargeTextVerdicts(rows[0]), "AA pass AAA fail");
+    EXPECT_EQ(FormatLargeTextVerdicts(rows[1]), "AA pass AAA fail");
+    EXPECT_EQ(FormatLargeTextVerdicts(rows[3]), "AA pass AAA pass");
+    EXPECT_EQ(FormatLargeTextVerdicts(rows[4]), "3:1 fail");  // red against #777777 text: 1.15
+    EXPECT_FALSE(EveryCountedRowPassesAA(rows));
+    EXPECT_TRUE(EveryCountedRowPassesAA(rows, {.largeText = true}));
+    EXPECT_TRUE(RowPasses(rows[0], Level::AA, {.largeText = true}));
+    EXPECT_FALSE(RowPasses(rows[0], Level::AAA, {.largeText = true}));
+}
+
+TEST(Contrast, ApcaGoesWithTheRowsOnTheBackgroundColourOnly) {
+    // #777777 on black passes AA at 4.69:1, but APCA finds it fit only for other text.
+    const Rgb grey{0x77, 0x77, 0x77};
+    auto rows = CheckContrast(Page(kBlack, grey, grey, grey, kWhite));
+    EXPECT_EQ(FormatContrastLine(rows[0]),
+              "Text on background: 4.68:1 AA pass AAA fail; large text AA pass AAA pass; "
+              "Lc -30.6 other text");
+    EXPECT_EQ(FormatApca(rows[3]), "Lc -107.9 body text");
+    EXPECT_FALSE(rows[4].lc);
+    // Against an image there is no one background colour to give APCA.
+    rows = CheckContrast(Page(kBlack, grey, grey, grey, kWhite), std::vector<std::uint32_t>(4, 0));
+    EXPECT_FALSE(rows[0].lc);
+    EXPECT_EQ(FormatApca(rows[0]), "");
 }
 
 TEST(Contrast, LinksAgainstTextHaveOneThresholdOfThree) {
     // Blue, red and purple links in black text on white: 2.44, 5.25 and 2.22 against the text.
     const auto rows = CheckContrast(Page(kWhite, kBlack, {0, 0, 255}, {128, 0, 128}, {255, 0, 0}));
-    EXPECT_EQ(Lines(rows), (std::vector<std::string>{
-                               "Text on background: 21.00:1 AA pass AAA pass",
-                               "New link on background: 8.59:1 AA pass AAA pass",
-                               "Visited link on background: 9.41:1 AA pass AAA pass",
-                               "Active link on background: 3.99:1 AA fail AAA fail",
-                               "New link against text: 2.44:1 3:1 fail",
-                               "Visited link against text: 2.22:1 3:1 fail",
-                               "Active link against text: 5.25:1 3:1 pass",
-                           }));
+    std::vector<std::string> shown;
+    for (const auto& r : rows) {
+        shown.push_back(std::string(r.name) + ": " + FormatMeasure(r) + " " + FormatVerdicts(r));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Text on background: 21.00:1 AA pass AAA pass",
+                         "New link on background: 8.59:1 AA pass AAA pass",
+                         "Visited link on background: 9.41:1 AA pass AAA pass",
+                         "Active link on background: 3.99:1 AA fail AAA fail",
+                         "New link against text: 2.44:1 3:1 fail",
+                         "Visited link against text: 2.22:1 3:1 fail",
+                         "Active link against text: 5.25:1 3:1 pass",
+                     }));
     EXPECT_TRUE(rows[6].passesAA && rows[6].passesAAA);
     EXPECT_FALSE(rows[4].passesAA || rows[4].passesAAA);
 }
@@ -110,7 +181,8 @@ TEST(Contrast, EveryRowPassingAAIsTheGate) {
     // #0066CC links: 5.56:1 on white, 3.77:1 against black text.
     const Rgb link{0x00, 0x66, 0xCC};
     const auto rows = CheckContrast(Page(kWhite, kBlack, link, link, link));
-    EXPECT_TRUE(EveryRowPassesAA(rows)) << FormatContrastLine(rows[4]);
+    EXPECT_TRUE(EveryCountedRowPassesAA(rows, {.linksUnderlined = false}))
+        << FormatContrastLine(rows[4]);
 }
 
 TEST(Contrast, PageColoursAreTheTagsWithTheHexFieldForTheCurrentTarget) {
@@ -130,12 +202,14 @@ TEST(Contrast, ImageRowsTakeTheLowestPixelAndTheShareBelow) {
     tile.push_back(0xFF333333);
     const auto rows = CheckContrast(Page(kWhite, kWhite, kBlack, kBlack, kBlack), tile);
     EXPECT_EQ(FormatContrastLine(rows[0]),
-              "Text on background: 1.00:1 lowest, 90 % of the image below 4.5:1 AA fail AAA fail");
+              "Text on background: 1.00:1 lowest, 90 % of the image below 4.5:1 AA fail AAA "
+              "fail; large text AA fail AAA fail");
     EXPECT_EQ(FormatContrastLine(rows[1]),
               "New link on background: 1.66:1 lowest, 10 % of the image below 4.5:1 AA fail AAA "
-              "fail");
+              "fail; large text AA fail AAA fail");
     // Rows 5 to 7 stay against the text colour.
-    EXPECT_EQ(FormatContrastLine(rows[4]), "New link against text: 21.00:1 3:1 pass");
+    EXPECT_EQ(FormatContrastLine(rows[4], {.linksUnderlined = false}),
+              "New link against text: 21.00:1 3:1 pass; large text 3:1 pass");
     EXPECT_FALSE(rows[4].image);
 }
 

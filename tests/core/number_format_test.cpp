@@ -30,3 +30,20 @@ TEST(NumberFormat, DecimalIsPlainSigned) {
 }
 
 }  // namespace
+
+TEST(NumberFormat, DecimalsWithAPointWhateverTheLocale) {
+    struct Case {
+        double value;
+        int places;
+        const char* fixed;
+        const char* shortest;
+    };
+    const Case cases[] = {
+        {-30.56, 1, "-30.6", "-30.6"}, {65.3846, 2, "65.38", "65.38"}, {20.0, 2, "20.00", "20"},
+        {0.5, 3, "0.500", "0.5"},      {-0.04, 1, "0.0", "0"},         {100, 0, "100", "100"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FixedDecimal(c.value, c.places), c.fixed) << c.value;
+        EXPECT_EQ(ShortDecimal(c.value, c.places), c.shortest) << c.value;
+    }
+}

@@ -310,7 +310,7 @@ TEST_P(GifFailureTest, FailsWithTheTabledMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, GifFailureTest, testing::ValuesIn(FailureCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(GifFailureKinds, DecoderFailuresAreGifExceptions) {
     auto bad = GifBuilder().Screen(2, 2, kFourColors).Add(Pixels(2, 2, {kClear2, 7})).Build();
@@ -440,7 +440,7 @@ TEST_P(GifLoadTest, ShowsTheFirstImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, GifLoadTest, testing::ValuesIn(LoadCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 

@@ -133,9 +133,9 @@ TEST(BackgroundImage, ToggleWithNoImageInUse) {
         EXPECT_EQ(Click(image, host), c.failure) << c.name;
         EXPECT_FALSE(host.busy) << c.name;
         EXPECT_EQ(host.log, c.log) << c.name;
-        EXPECT_EQ(image.BackgroundImageSet, c.set) << c.name;
+        EXPECT_EQ(host.editor.Page().BackgroundImageSet, c.set) << c.name;
         // The path is set before anything can fail; a cancelled dialog leaves it.
-        EXPECT_EQ(image.BackgroundImagePath, c.answer.value_or("")) << c.name;
+        EXPECT_EQ(host.editor.Page().BackgroundImagePath, c.answer.value_or("")) << c.name;
     }
 }
 
@@ -149,8 +149,8 @@ TEST(BackgroundImage, SecondClickRemovesTheImageWithoutADialog) {
 
     image.SpeedButton4Click();
     EXPECT_EQ(host.log, (Log{"show fill", "refresh"}));
-    EXPECT_FALSE(image.BackgroundImageSet);
-    EXPECT_EQ(image.BackgroundImagePath, *host.answer);
+    EXPECT_FALSE(host.editor.Page().BackgroundImageSet);
+    EXPECT_EQ(host.editor.Page().BackgroundImagePath, *host.answer);
     EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
 }
 
@@ -163,7 +163,7 @@ TEST(BackgroundImage, DialogOpensWithTheLastPathEvenAfterAFailure) {
     host.answer = std::nullopt;
     image.SpeedButton4Click();
     EXPECT_EQ(host.log.at(2), "dialog '" + dir.File("typed.bmp") + "'");
-    EXPECT_EQ(image.BackgroundImagePath, dir.File("typed.bmp"));
+    EXPECT_EQ(host.editor.Page().BackgroundImagePath, dir.File("typed.bmp"));
 }
 
 TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
@@ -180,7 +180,7 @@ TEST(BackgroundImage, UnknownFileAfterRemovalKeepsTheEarlierWallpaper) {
     EXPECT_EQ(host.log, (Log{"dialog '" + dir.File("sky.gif") + "'", "store",
                              "message Cannot read file type", "hide fill", "refresh"}));
     EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
-    EXPECT_TRUE(image.BackgroundImageSet);
+    EXPECT_TRUE(host.editor.Page().BackgroundImageSet);
 }
 
 // The scheme load calls these directly: no working colour stored, no refresh.
@@ -204,8 +204,8 @@ TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
     for (const Case& c : cases) {
         FakeHost host;
         TBackgroundImage image(host.editor, host);
-        image.BackgroundImageSet = c.setBefore;
-        image.BackgroundImagePath = "earlier.gif";
+        host.editor.Page().BackgroundImageSet = c.setBefore;
+        host.editor.Page().BackgroundImagePath = "earlier.gif";
         if (c.failure.empty()) {
             image.LoadBackgroundImage(c.path);
         } else {
@@ -214,18 +214,18 @@ TEST(BackgroundImage, LoadAndClearFromASchemeLeaveTheRestToTheCaller) {
         }
         host.NoteStore();
         EXPECT_EQ(host.log, c.log) << c.name;
-        EXPECT_EQ(image.BackgroundImageSet, c.set) << c.name;
-        EXPECT_EQ(image.BackgroundImagePath, c.path) << c.name;
+        EXPECT_EQ(host.editor.Page().BackgroundImageSet, c.set) << c.name;
+        EXPECT_EQ(host.editor.Page().BackgroundImagePath, c.path) << c.name;
     }
 
     FakeHost host;
     TBackgroundImage image(host.editor, host);
-    image.BackgroundImagePath = gif;
-    image.BackgroundImageSet = true;
+    host.editor.Page().BackgroundImagePath = gif;
+    host.editor.Page().BackgroundImageSet = true;
     image.ClearBackgroundImage();
     EXPECT_EQ(host.log, Log{"show fill"});
-    EXPECT_FALSE(image.BackgroundImageSet);
-    EXPECT_EQ(image.BackgroundImagePath, gif);
+    EXPECT_FALSE(host.editor.Page().BackgroundImageSet);
+    EXPECT_EQ(host.editor.Page().BackgroundImagePath, gif);
 }
 
 TEST(BackgroundImage, BusyCoversTheDecodingOnly) {
@@ -240,6 +240,46 @@ TEST(BackgroundImage, BusyCoversTheDecodingOnly) {
 
     EXPECT_ANY_THROW(image.LoadBackgroundImage(dir.File("gone.bmp")));
     EXPECT_ANY_THROW(image.LoadBackgroundImage(dir.Write("v.gif", TinyGif("GIF90a"))));
+    EXPECT_FALSE(host.busy);
+}
+
+// An undo or redo puts back a page whose image the wallpaper may no longer hold.
+TEST(BackgroundImage, APagePutBackDecodesItsImageOnlyWhenTheWallpaperHoldsAnother) {
+    TempDir dir;
+    const std::string gif = dir.Write("sky.gif", TinyGif());
+    const std::string bmp = dir.Write("wall.bmp", BuildBmp({.width = 3, .height = 2}));
+    FakeHost host;
+    TBackgroundImage image(host.editor, host);
+    image.LoadBackgroundImage(gif);
+    image.LoadBackgroundImage(bmp);
+    host.log.clear();
+
+    auto pageWith = [](bool set, const std::string& path) {
+        TPage page;
+        page.BackgroundImageSet = set;
+        page.BackgroundImagePath = path;
+        return page;
+    };
+    struct Case {
+        const char* name;
+        TPage page;
+        Log log;
+    };
+    const Case cases[] = {
+        {"the wallpaper's own image", pageWith(true, bmp), {}},
+        {"no image in use", pageWith(false, gif), {}},
+        {"another image", pageWith(true, gif), {"wallpaper 2x2"}},
+        {"the same again", pageWith(true, gif), {}},
+        {"a file of neither kind", pageWith(true, dir.Write("notes.txt", "text")), {}},
+    };
+    for (const Case& c : cases) {
+        image.ShowWallpaperOf(c.page);
+        EXPECT_EQ(host.log, c.log) << c.name;
+        host.log.clear();
+    }
+    tintorel_test::ExpectFailure<std::exception>(
+        [&] { image.ShowWallpaperOf(pageWith(true, dir.File("gone.gif"))); }, "File not found");
+    EXPECT_EQ(host.wallpaper.size(), QSize(2, 2));
     EXPECT_FALSE(host.busy);
 }
 

@@ -32,8 +32,9 @@ mime=$share/mime/packages/$id.xml
 man=$share/man/man1/tintorel.1.gz
 sizes=(16 24 32 48 64 128 256)
 
+# The licence and the changes reach share/doc through the Debian package, not the install.
 expected=("$stage/bin/tintorel" "$desktop" "$metainfo" "$mime" "$man"
-    "$share/doc/tintorel/copyright" "$share/icons/hicolor/scalable/apps/$id.svg")
+    "$share/icons/hicolor/scalable/apps/$id.svg")
 for size in "${sizes[@]}"; do
     expected+=("$share/icons/hicolor/${size}x$size/apps/$id.png")
 done

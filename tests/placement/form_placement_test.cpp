@@ -6,16 +6,17 @@
 #include <optional>
 #include <ostream>
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include "desktop/window_frame.h"
 #include "files/atomic_file.h"
 #include "placement/placement_test_form.h"
 #include "profile/private_profile.h"
-#include "desktop/window_frame.h"
 #include "support/temp_files.h"
 
 namespace fs = std::filesystem;
@@ -290,6 +291,29 @@ TEST_F(FormPlacementTest, AnUnwritableFileIsReportedByEachComponentAndRetriedAtD
                                                  "other: Unable to write to Tintorel.ini"}));
 }
 
+// Alt+F4 under openbox delivers a second close before the form is gone: it asks nothing again,
+// so each box shows once at the close and once at the destruction.
+TEST_F(FormPlacementTest, ASecondCloseBeforeTheFormIsGoneWritesNothingMore) {
+    fs::create_directory(ini_);
+    {
+        auto form = ShownForm();
+        for (int i = 0; i < 2; ++i) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(form.get(), &close);
+        }
+        EXPECT_EQ(errors_.size(), 2u);
+        errors_.clear();
+        // A new showing asks again.
+        form->hide();
+        form->show();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(form.get(), &close);
+        EXPECT_EQ(errors_.size(), 2u);
+        errors_.clear();
+    }
+    EXPECT_EQ(errors_.size(), 2u);
+}
+
 TEST_F(FormPlacementTest, AFailedRewriteWritesNoKeyOfItsRecord) {
     WriteWholeFile(ini_, "[other]\nFlags=7\nShowCmd=9\n");
     auto form = ShownForm();
@@ -324,14 +348,18 @@ TEST_F(FormPlacementTest, AFailedFirstRewriteLeavesTheFileAsItWas) {
     EXPECT_FALSE(form->Placement().Saved());
 }
 
-TEST_F(FormPlacementTest, AClosingRewritesTheFileOncePerComponent) {
-    for (const bool fileExists : {false, true}) {
+TEST_F(FormPlacementTest, AClosingRewritesTheFileOncePerComponentWhenItChanges) {
+    // The first close writes both records; a window closed where the file put it changes no
+    // byte, and the file is left alone, both components' records counting as saved.
+    for (const std::size_t rewrites : {2u, 0u}) {
         auto form = ShownForm();
         const std::size_t before = CompletedAtomicWritesForTesting();
         EXPECT_TRUE(form->close());
-        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, 2u) << fileExists;
+        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, rewrites);
+        EXPECT_TRUE(form->Storage().Saved());
+        EXPECT_TRUE(form->Placement().Saved());
         form.reset();
-        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, 2u) << fileExists;
+        EXPECT_EQ(CompletedAtomicWritesForTesting() - before, rewrites);
     }
     EXPECT_TRUE(errors_.empty());
 }

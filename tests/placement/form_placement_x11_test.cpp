@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/window_frame.h"
 #include "placement/placement_test_form.h"
 #include "profile/private_profile.h"
-#include "desktop/window_frame.h"
 #include "support/temp_files.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {

@@ -9,8 +9,8 @@
 
 #include <QWidget>
 
-#include "placement/form_placement.h"
 #include "desktop/window_frame.h"
+#include "placement/form_placement.h"
 
 class PlacementTestForm : public QWidget {
 public:

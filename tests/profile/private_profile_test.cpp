@@ -205,6 +205,25 @@ TEST_F(PrivateProfileTest, SeveralKeysInOneRewriteGiveTheBytesOfOneWriteEach) {
     }
 }
 
+TEST_F(PrivateProfileTest, AFileTheWriteWouldLeaveAsItIsIsNotRewritten) {
+    const std::vector<ProfileEntry> record = {{"Flags", "0"}, {"NormPos", "1,2,3,4"}};
+    WriteWholeFile(file_, "; kept\n[other]\nFlags=0\nNormPos=1,2,3,4\n");
+    std::size_t writes = CompletedAtomicWritesForTesting();
+    WritePrivateProfileStrings("other", record, file_);
+    WritePrivateProfileString("OTHER", "flags", "0", file_);
+    EXPECT_EQ(CompletedAtomicWritesForTesting(), writes);
+    EXPECT_EQ(ReadWholeFile(file_), "; kept\n[other]\nFlags=0\nNormPos=1,2,3,4\n");
+
+    // One value changed, or the same values in another section: a rewrite.
+    const std::vector<ProfileEntry> moved = {{"Flags", "0"}, {"NormPos", "5,2,7,4"}};
+    WritePrivateProfileStrings("other", moved, file_);
+    WritePrivateProfileStrings("Placement", moved, file_);
+    EXPECT_EQ(CompletedAtomicWritesForTesting(), writes + 2);
+    EXPECT_EQ(
+        ReadWholeFile(file_),
+        "; kept\n[other]\nFlags=0\nNormPos=5,2,7,4\n\n[Placement]\nFlags=0\nNormPos=5,2,7,4\n");
+}
+
 TEST_F(PrivateProfileTest, SeveralKeysAreWrittenAllOrNone) {
     WriteWholeFile(file_, "[a]\nk=old\n");
     const std::vector<ProfileEntry> refused = {{"k", "new"}, {"j", "1\n[b]"}};

@@ -122,8 +122,8 @@ TEST(SaveColors, StoresTheWorkingColorBeforeWriting) {
     FakeWindow w;
     w.editor.SelectTarget(ctText);
     w.SetWorking(1, 2, 3);
-    w.image.BackgroundImageSet = true;
-    w.image.BackgroundImagePath = "/pics/bg.gif";
+    w.editor.Page().BackgroundImageSet = true;
+    w.editor.Page().BackgroundImagePath = "/pics/bg.gif";
     w.saveAnswers = {dir.File("a.tnr")};
     w.commands.SaveColorsAs();
     EXPECT_EQ(
@@ -177,8 +177,8 @@ TEST(SaveColors, AFailedSaveLeavesTheOldFileIntact) {
     w.commands.SaveColorsAs();
     const std::string before = ReadWholeFile(dir.File("a.tnr"));
     w.SetWorking(1, 1, 1);
-    w.image.BackgroundImageSet = true;
-    w.image.BackgroundImagePath = "/pics/line\nbreak.gif";
+    w.editor.Page().BackgroundImageSet = true;
+    w.editor.Page().BackgroundImagePath = "/pics/line\nbreak.gif";
     EXPECT_THROW(w.commands.SaveColors(), Exception);
     EXPECT_EQ(ReadWholeFile(dir.File("a.tnr")), before);
 }
@@ -194,8 +194,8 @@ TEST(LoadColors, ShowsEveryTargetAndEndsOnTheBackground) {
     WriteWholeFile(dir.File("in.tnr"), SchemeText(kFileColors, "false\r\n"));
     FakeWindow w;
     w.editor.SelectTarget(ctVisitedLink);
-    w.image.BackgroundImageSet = true;
-    w.image.BackgroundImagePath = "/kept.gif";
+    w.editor.Page().BackgroundImageSet = true;
+    w.editor.Page().BackgroundImagePath = "/kept.gif";
     w.openAnswers = {dir.File("in.tnr")};
     w.calls.clear();
     w.commands.LoadColors();
@@ -205,8 +205,8 @@ TEST(LoadColors, ShowsEveryTargetAndEndsOnTheBackground) {
     EXPECT_EQ(w.editor.CurrentTarget(), ctBackground);
     EXPECT_EQ(w.editor.StoredColors(), SchemeOf(kFileColors));
     EXPECT_EQ(w.Working(), (std::array<int, 3>{10, 20, 30}));
-    EXPECT_FALSE(w.image.BackgroundImageSet);
-    EXPECT_EQ(w.image.BackgroundImagePath, "/kept.gif");
+    EXPECT_FALSE(w.editor.Page().BackgroundImageSet);
+    EXPECT_EQ(w.editor.Page().BackgroundImagePath, "/kept.gif");
 }
 
 TEST(LoadColors, ClampsEveryChannelOnItsWayThroughTheWorkingColor) {
@@ -251,12 +251,12 @@ TEST(LoadColors, LoadsTheImageOfLine17OnlyForAnExactTrue) {
     for (const auto& c : cases) {
         WriteWholeFile(dir.File("in.tnr"), SchemeText(kFileColors, c.tail));
         FakeWindow w;
-        w.image.BackgroundImagePath = "/old.gif";
+        w.editor.Page().BackgroundImagePath = "/old.gif";
         w.openAnswers = {dir.File("in.tnr")};
         w.commands.LoadColors();
         EXPECT_EQ(w.calls.at(1), c.call) << c.tail;
-        EXPECT_EQ(w.image.BackgroundImageSet, c.imageSet) << c.tail;
-        EXPECT_EQ(w.image.BackgroundImagePath, c.path) << c.tail;
+        EXPECT_EQ(w.editor.Page().BackgroundImageSet, c.imageSet) << c.tail;
+        EXPECT_EQ(w.editor.Page().BackgroundImagePath, c.path) << c.tail;
         EXPECT_EQ(w.CallCount("refresh"), 1) << c.tail;
     }
 }
@@ -269,7 +269,7 @@ TEST(LoadColors, ABadLineStopsWithTheEarlierChannelsRead) {
     FakeWindow w;
     w.editor.SelectTarget(ctNewLink);
     w.SetWorking(5, 6, 7);
-    w.image.BackgroundImageSet = true;
+    w.editor.Page().BackgroundImageSet = true;
     const TColorScheme before = w.editor.StoredColors();
     w.openAnswers = {dir.File("in.tnr")};
     w.calls.clear();
@@ -280,7 +280,7 @@ TEST(LoadColors, ABadLineStopsWithTheEarlierChannelsRead) {
     EXPECT_EQ(w.editor.StoredColors(), expected);
     EXPECT_EQ(w.editor.CurrentTarget(), ctNewLink);
     EXPECT_EQ(w.Working(), (std::array<int, 3>{5, 6, 7}));
-    EXPECT_TRUE(w.image.BackgroundImageSet);
+    EXPECT_TRUE(w.editor.Page().BackgroundImageSet);
     EXPECT_EQ(w.calls, std::vector<std::string>{"open dialog"});
 }
 
@@ -294,8 +294,8 @@ TEST(LoadColors, AnImageFailureKeepsTheColorsReadAndThePath) {
     w.openAnswers = {dir.File("in.tnr")};
     ExpectFailure<EInOutError>([&] { w.commands.LoadColors(); }, "File not found");
     EXPECT_EQ(w.editor.StoredColors(), SchemeOf(colors));  // not yet clamped: the walk never ran
-    EXPECT_EQ(w.image.BackgroundImagePath, missing);
-    EXPECT_FALSE(w.image.BackgroundImageSet);
+    EXPECT_EQ(w.editor.Page().BackgroundImagePath, missing);
+    EXPECT_FALSE(w.editor.Page().BackgroundImageSet);
     EXPECT_EQ(w.Working(), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(w.CallCount("refresh"), 0);
 }

@@ -1,5 +1,6 @@
 #include "shell/about_box.h"
 
+#include <QAccessible>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -85,6 +86,36 @@ TEST(AboutBox, PanelIsAnEtchedRingOfALoweredAndARaisedBevel) {
             << p.at.x() << "," << p.at.y();
     }
     EXPECT_EQ(box.Panel1->frameWidth(), 2);
+}
+
+// A reader finds the logo by name and the texts and button beside it, without the empty frame
+// they lie on.
+TEST(AboutBox, AReaderFindsTheLogoTheTextsAndTheButton) {
+    TAboutBox box{[] {
+        QPixmap logo(4, 4);
+        logo.fill(Qt::red);
+        return logo;
+    }};
+    box.Show();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Dialog);
+    EXPECT_EQ(iface->text(QAccessible::Name), "About");
+    QStringList children;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        children << QString("%1 %2").arg(child->role()).arg(child->text(QAccessible::Name));
+    }
+    const QStringList expected = {
+        QString("%1 Tintorel logo").arg(QAccessible::Graphic),
+        QString("%1 Tintorel").arg(QAccessible::StaticText),
+        QString("%1 Version: 1.0").arg(QAccessible::StaticText),
+        QString("%1 OK").arg(QAccessible::Button),
+    };
+    EXPECT_EQ(children.join(", ").toStdString(), expected.join(", ").toStdString());
+    // Still on the panel, where they were.
+    EXPECT_EQ(box.Image1->geometry(), QRect(16, 16, 81, 65));
+    EXPECT_EQ(box.ProductName->pos(), QPoint(120, 24));
 }
 
 TEST(AboutBox, AMinimisedBoxComesBackNormalOnShow) {

@@ -15,9 +15,9 @@ from gi.repository import GLib
 
 # Role, name and description of every control a reader has to find.
 CONTROLS = [
-    ("slider", "Red", "Move slider to set the amount of red color"),
-    ("slider", "Green", "Move slider to set the amount of green color"),
-    ("slider", "Blue", "Move slider to set the amount of blue color"),
+    ("slider", "Background red", "Move slider to set the amount of red color"),
+    ("slider", "Background green", "Move slider to set the amount of green color"),
+    ("slider", "Background blue", "Move slider to set the amount of blue color"),
     ("push button", "Lighter", "Click here to light up the active color"),
     ("push button", "Darker", "Click here to make the active color darker"),
     ("push button", "Save Colors As", "Click here to save the colors"),
@@ -97,7 +97,7 @@ def check_controls(app):
 
 
 def check_sliders(app):
-    for name in ("Red", "Green", "Blue"):
+    for name in ("Background red", "Background green", "Background blue"):
         slider = find(app, "slider", name)
         if slider is None:
             continue
@@ -112,7 +112,7 @@ def check_sliders(app):
 
 
 def check_setting_a_value(app):
-    red = find(app, "slider", "Red")
+    red = find(app, "slider", "Background red")
     hex_field = find(app, "text", "RGB")
     if red is None or hex_field is None:
         return
@@ -140,7 +140,7 @@ def check_setting_a_value(app):
 
 def check_buttons(app):
     lighter = find(app, "push button", "Lighter")
-    red = find(app, "slider", "Red")
+    red = find(app, "slider", "Background red")
     if lighter is None or red is None:
         return
     action = lighter.queryAction()

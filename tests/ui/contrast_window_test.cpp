@@ -16,12 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 
 #include "core/color_vision.h"
 #include "image/image_fixtures.h"
-#include "widgets/channel_slider.h"
-#include "widgets/flat_button.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/temp_files.h"
@@ -30,6 +29,8 @@
 #include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
 
 namespace {
 
@@ -114,10 +115,10 @@ TEST_F(ContrastWindowTest, TheImageItemNamesWhatItWillDo) {
     QAction* image = Action("ToolsImage1");
     EXPECT_EQ(image->text(), "&Background Image...");
     image->trigger();
-    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_TRUE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_EQ(image->text(), "Remove &Background Image");
     image->trigger();
-    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_FALSE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_EQ(image->text(), "&Background Image...");
     UseImage(dir);  // not through the menu
     EXPECT_EQ(image->text(), "Remove &Background Image");
@@ -154,7 +155,7 @@ TEST_F(ContrastWindowTest, CopyCssTakesTheWorkingColourAndTheImage) {
               "body {\n"
               "  background-color: #FFFFFF;\n"
               "  color: #110000;\n"
-              "  background-image: url(\"" +
+              "  background-image: url(\"file://" +
                   gif +
                   "\");\n"
                   "}\n"
@@ -202,6 +203,34 @@ TEST_F(ContrastWindowTest, AThreeChannelCommandRefreshesItOnceTheLoopComesRound)
     EXPECT_EQ(Text(window, "rowMeasure", 1), "21.00:1");  // three changes, nothing done yet
     Settle();
     EXPECT_EQ(Text(window, "rowMeasure", 1), "20.29:1");  // #FBFBFB
+}
+
+// What the Contrast window shows at the moment the preview paints.
+class TRowAtPaint : public QObject {
+public:
+    TRowAtPaint(QWidget* preview, QLabel* row) : row_(row) { preview->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = row_->text();
+        }
+        return false;
+    }
+    std::optional<QString> seen;
+
+private:
+    QLabel* row_;
+};
+
+TEST_F(ContrastWindowTest, TheMainWindowPaintsTheStepBeforeItRefreshes) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    Settle();
+    TRowAtPaint atPaint(Find<TPreviewArea>(form.get(), "Panel2"),
+                        Find<QLabel>(window, "rowMeasure1"));
+    Slider("red_slider")->setValue(0);
+    Settle();
+    EXPECT_EQ(atPaint.seen, "21.00:1");
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "16.74:1");  // #00FFFF
 }
 
 TEST_F(ContrastWindowTest, AnImageInUseIsMeasuredInsteadOfTheBackgroundColour) {

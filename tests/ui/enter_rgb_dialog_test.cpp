@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +56,11 @@ TEST_F(EnterRgbDialog, HasItsCaptionFrameAndControls) {
     EXPECT_EQ(form.minimumSize(), QSize(151, 85));
     EXPECT_EQ(form.maximumSize(), QSize(151, 85));
     EXPECT_EQ(form.font().pixelSize(), 11);
+    // A dialog to a reader, named by its caption.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Dialog);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Enter RGB Value");
 
     struct Control {
         QWidget* widget;

@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "image/image_fixtures.h"
-#include "widgets/channel_slider.h"
-#include "widgets/flat_button.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/temp_files.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         return qobject_cast<W*>(Control(name));
     }
     QString Tag() const { return Control<QPlainTextEdit>("bodytag")->toPlainText(); }
-    const TBackgroundImage& Image() const { return form->BackgroundImage(); }
+    const TPage& Image() const { return form->ColorEditor().Page(); }
 
     static QMimeData* Files(const std::vector<QUrl>& urls) {
         auto* data = new QMimeData;
@@ -169,10 +170,12 @@ TEST_F(MainWindowAccessTest, EveryControlHasItsNameRoleAndHint) {
         const char* description;
     };
     const Case cases[] = {
-        {"red_slider", QAccessible::Slider, "Red", "Move slider to set the amount of red color"},
-        {"green_slider", QAccessible::Slider, "Green",
+        {"red_slider", QAccessible::Slider, "Background red",
+         "Move slider to set the amount of red color"},
+        {"green_slider", QAccessible::Slider, "Background green",
          "Move slider to set the amount of green color"},
-        {"blue_slider", QAccessible::Slider, "Blue", "Move slider to set the amount of blue color"},
+        {"blue_slider", QAccessible::Slider, "Background blue",
+         "Move slider to set the amount of blue color"},
         {"RxSpeedButton1", QAccessible::Button, "Lighter",
          "Click here to light up the active color"},
         {"RxSpeedButton2", QAccessible::Button, "Darker",
@@ -202,6 +205,39 @@ TEST_F(MainWindowAccessTest, EveryControlHasItsNameRoleAndHint) {
         EXPECT_EQ(iface->text(QAccessible::Name), c.name) << c.control;
         EXPECT_EQ(iface->text(QAccessible::Description), c.description) << c.control;
     }
+}
+
+TEST_F(MainWindowAccessTest, TheSlidersAreNamedForTheTargetTheyEdit) {
+    struct Case {
+        const char* item;
+        const char* red;
+        const char* blue;
+    };
+    const Case cases[] = {
+        {"TextColorcheck", "Text red", "Text blue"},
+        {"NewLinkColorCheck", "New link red", "New link blue"},
+        {"VisitedLinkColorCheck", "Visited link red", "Visited link blue"},
+        {"ActiveLinkColorCheck", "Active link red", "Active link blue"},
+        {"BGColorCheck", "Background red", "Background blue"},
+    };
+    for (const Case& c : cases) {
+        form->findChild<QAction*>(c.item)->trigger();
+        EXPECT_EQ(Accessible(Control("red_slider"))->text(QAccessible::Name), c.red) << c.item;
+        EXPECT_EQ(Accessible(Control("blue_slider"))->text(QAccessible::Name), c.blue) << c.item;
+    }
+}
+
+TEST_F(MainWindowAccessTest, BevelsAreLeftOutOfTheTree) {
+    QAccessibleInterface* surface = Accessible(Control("Label7")->parentWidget());
+    QStringList children;
+    for (int i = 0; i < surface->childCount(); ++i) {
+        QAccessibleInterface* child = surface->child(i);
+        EXPECT_EQ(surface->indexOfChild(child), i);
+        children << child->object()->objectName();
+    }
+    EXPECT_TRUE(children.contains("red_slider")) << children.join(" ").toStdString();
+    EXPECT_FALSE(children.contains("Bevel1")) << children.join(" ").toStdString();
+    EXPECT_FALSE(children.contains("Bevel5")) << children.join(" ").toStdString();
 }
 
 TEST_F(MainWindowAccessTest, TheReadOutsNamesFollowTheValue) {

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "widgets/channel_slider.h"
 #include "support/scoped_env.h"
 #include "support/temp_files.h"
 #include "ui/main_window.h"
 #include "ui/preview_area.h"
+#include "widgets/channel_slider.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "widgets/channel_slider.h"
-#include "widgets/flat_button.h"
-#include "widgets/shape.h"
 #include "shell/error_box.h"
 #include "support/box_recorder.h"
 #include "support/scoped_env.h"
 #include "support/temp_files.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/preview_area.h"
+#include "widgets/channel_slider.h"
+#include "widgets/flat_button.h"
+#include "widgets/shape.h"
 
 namespace {
 
@@ -314,12 +314,12 @@ TEST_F(MainWindowTest, ImageToggleLoadsRemovesAndRefreshes) {
                       Qt::LeftButton);  // cancelled: nothing but the refresh
     EXPECT_EQ(TakeRefreshes(), 1);
     EXPECT_FALSE(Tag().contains('\n'));
-    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_FALSE(form->ColorEditor().Page().BackgroundImageSet);
 
     dialogs.answers = {QString::fromStdString(gif)};
     QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);
     EXPECT_EQ(TakeRefreshes(), 1);
-    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_TRUE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_FALSE(Preview()->panel()->isVisibleTo(Preview()));
     EXPECT_TRUE(Tag().endsWith(
         QString::fromStdString(" Background=\"" + dir.File("tile &amp; co.GIF") + "\">")));
@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, ImageToggleLoadsRemovesAndRefreshes) {
 
     QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);  // removes without a dialog
     EXPECT_EQ(dialogs.offered.size(), 2u);
-    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_FALSE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_FALSE(Tag().contains("Background"));
     EXPECT_TRUE(boxes.empty());
 }
@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, ImageThatCannotBeReadReportsAndKeepsTheState) {
     EXPECT_EQ(boxes[0].text, "File not found.");
     EXPECT_TRUE(boxes[0].errorIcon);
     EXPECT_EQ(TakeRefreshes(), 0);
-    EXPECT_FALSE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_FALSE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_TRUE(Preview()->panel()->isVisibleTo(Preview()));
 
     dialogs.answers = {QString::fromStdString(dir.Write("photo.jpg", "\xFF\xD8\xFF"))};
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, ImageThatCannotBeReadReportsAndKeepsTheState) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "Cannot read file type");
     EXPECT_FALSE(boxes[1].errorIcon);
-    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_TRUE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_EQ(TakeRefreshes(), 1);
 }
 
@@ -503,7 +503,7 @@ TEST_F(MainWindowTest, ImageLoadsLeaveNoBusyCursorBehind) {
             "tile.gif", {reinterpret_cast<const char*>(kOnePixelGif), sizeof kOnePixelGif})),
         QString::fromStdString(dir.Write("bad.gif", "GIF90a"))};
     QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);
-    EXPECT_TRUE(form->BackgroundImage().BackgroundImageSet);
+    EXPECT_TRUE(form->ColorEditor().Page().BackgroundImageSet);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);  // removes
     QTest::mouseClick(Button("SpeedButton4"), Qt::LeftButton);  // fails to decode

@@ -314,6 +314,25 @@ TEST_F(ShownSlider, TrackRepeatStopsOnReleaseAndWhenTheMouseCrossesTheThumb) {
     EXPECT_EQ(slider().value(), 240);
 }
 
+// Every change of a mouse action comes between its pressed and released signals.
+TEST_F(ShownSlider, AMouseActionIsBracketedByPressedAndReleased) {
+    QStringList log;
+    QObject::connect(&slider(), &TRxSlider::pressed, [&] { log << "pressed"; });
+    QObject::connect(&slider(), &TRxSlider::released, [&] { log << "released"; });
+    QObject::connect(&slider(), &TRxSlider::changed, [&](int v) { log << QString::number(v); });
+    press(136);  // the thumb
+    drag(72);
+    release(72);
+    press(140);  // the track right of the thumb, which now sits at 70..74
+    release(140);
+    release(140);  // a release with nothing pressed ends nothing
+    press(10);
+    host.other.setFocus();  // a box taking the focus ends the action too
+    release(10);
+    EXPECT_EQ(log, (QStringList{"pressed", "128", "released", "pressed", "130", "released",
+                                "pressed", "120", "released"}));
+}
+
 TEST_F(ShownSlider, SecondPressOfADoubleClickDoesNothing) {
     // Qt delivers the second press of a double-click as a double-click event.
     press(10);

@@ -92,20 +92,18 @@ TEST_F(WallpaperPanel, BitmapsWithoutPixelsCountAsEmpty) {
     }
 }
 
-TEST_F(WallpaperPanel, KeepsItsOwnCopyOfTheBitmap) {
-    // An image over the caller's own buffer, which the caller then reuses.
-    std::vector<uchar> buffer(4 * 4 * 4);
-    QImage borrowed(buffer.data(), 4, 4, 16, QImage::Format_RGB32);
-    borrowed.fill(qRgb(1, 2, 3));
-    QImage shared = CoordinateImage(4, 4);
-
-    panel.setWallpaper(borrowed);
-    std::memset(buffer.data(), 0x7F, buffer.size());
-    EXPECT_EQ(panel.wallpaper().pixel(3, 3), qRgb(1, 2, 3));
-    EXPECT_EQ(FirstMismatch(Grab(panel), [](int, int) { return qRgb(1, 2, 3); }), "");
-
+TEST_F(WallpaperPanel, SharesTheBitmapUntilTheCallerChangesIt) {
+    QImage shared = CoordinateImage(300, 300);
     panel.setWallpaper(shared);
+    // A large opaque bitmap is held once: wallpaper, tile and caller share its pixels.
+    EXPECT_EQ(panel.wallpaper().constBits(), shared.constBits());
+
     shared.fill(Qt::black);
+    EXPECT_EQ(FirstMismatch(Grab(panel), [](int x, int y) { return CoordinatePixel(x, y); }), "");
+
+    QImage small = CoordinateImage(4, 4);
+    panel.setWallpaper(small);
+    small.fill(Qt::black);
     EXPECT_EQ(
         FirstMismatch(Grab(panel), [](int x, int y) { return CoordinatePixel(x % 4, y % 4); }), "");
 }
