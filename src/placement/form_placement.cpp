@@ -282,6 +282,7 @@ bool TFormPlacement::FormClose(QEvent* event) {
         const std::vector<ProfileEntry>& record = it->second;
         p->Report([p, &record] { p->WriteRecord(record); });
     }
+    emit formClosed();
     return true;
 }
 

@@ -94,6 +94,12 @@ public:
     bool Saved() const { return saved_; }
     const std::string& IniSection() const { return iniSection_; }
 
+signals:
+    // The leading component, once the form has accepted a close and the records of that close
+    // are written (or their failures reported): what ends a program goes here, not in the
+    // form's own close handler, so that a failure's box can still wait for its OK.
+    void formClosed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -207,6 +207,10 @@ TForm1::TForm1(QWidget* parent)
         std::make_unique<TFormStorage>(this, ini, "Tintorel.ini", "other", ShowException);
     formPlacement_ =
         std::make_unique<TFormPlacement>(this, ini, "Tintorel.ini", "Placement", ShowException);
+    // The main window's close ends the program, whatever other windows are still up; only
+    // after the settings are written, since a quit would also close a failed write's box.
+    connect(formPlacement_.get(), &TFormPlacement::formClosed, QCoreApplication::instance(),
+            &QCoreApplication::quit);
 
     // FormCreate.
     GuardHandler([this] {

@@ -84,7 +84,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The close ends the program once the settings are written (see the constructor).
     event->accept();
-    // The main window's close ends the program, whatever other windows are still up.
-    QCoreApplication::quit();
 }

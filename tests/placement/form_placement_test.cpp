@@ -291,6 +291,19 @@ TEST_F(FormPlacementTest, AnUnwritableFileIsReportedByEachComponentAndRetriedAtD
                                                  "other: Unable to write to Tintorel.ini"}));
 }
 
+// What ends the program waits for the close's records, and for the boxes of their failures.
+TEST_F(FormPlacementTest, TheCloseIsReportedAfterItsRecordsAreWritten) {
+    fs::create_directory(ini_);
+    auto form = ShownForm();
+    QObject::connect(&form->Placement(), &TFormPlacement::formClosed,
+                     [this] { errors_.push_back("closed"); });
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(errors_,
+              (std::vector<std::string>{"other: Unable to write to Tintorel.ini",
+                                        "Placement: Unable to write to Tintorel.ini", "closed"}));
+    errors_.clear();
+}
+
 // Alt+F4 under openbox delivers a second close before the form is gone: it asks nothing again,
 // so each box shows once at the close and once at the destruction.
 TEST_F(FormPlacementTest, ASecondCloseBeforeTheFormIsGoneWritesNothingMore) {
