@@ -2,6 +2,7 @@
 // window's do nothing there, Escape and Ctrl+W close it; run on a real X server with a window
 // manager), and its marks read on its own background.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -117,6 +118,55 @@ TEST(ContrastWindowMarks, ReadOnLightAndDarkPalettes) {
         EXPECT_GT(passes, 0);  // the start page has both
         EXPECT_GT(fails, 0);
     }
+}
+
+// A reader hears each result with its pair and its column: "Text on background", "Ratio",
+// "1.00 to 1"; a verdict that changes changes its cell's name.
+TEST(ContrastWindowTable, ReadsEachPairAsARow) {
+    tintorel_test::TBoxRecorder recorder;
+    TForm1 form;
+    form.findChild<QAction*>("CheckContrast1")->trigger();
+    auto* window = form.findChild<TContrastWindow*>();
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window);
+    EXPECT_EQ(iface->role(), QAccessible::Window);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Contrast");
+
+    QAccessibleInterface* table =
+        QAccessible::queryAccessibleInterface(window->findChild<QWidget*>("contrastTable"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->role(), QAccessible::Table);
+    QAccessibleTableInterface* grid = table->tableInterface();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rowCount(), 7);
+    EXPECT_EQ(grid->columnCount(), 6);
+    const auto cell = [&](int row, int column) {
+        QAccessibleInterface* c = grid->cellAt(row, column);
+        return c != nullptr ? c->text(QAccessible::Name).toStdString() : std::string("(none)");
+    };
+    const auto header = [](const QList<QAccessibleInterface*>& headers) {
+        return headers.size() == 1 ? headers.front()->text(QAccessible::Name).toStdString()
+                                   : std::string("(not one)");
+    };
+    QAccessibleTableCellInterface* first = grid->cellAt(0, 0)->tableCellInterface();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(header(first->rowHeaderCells()), "Text on background");
+    EXPECT_EQ(header(first->columnHeaderCells()), "Ratio");
+    EXPECT_EQ(header(grid->cellAt(0, 5)->tableCellInterface()->columnHeaderCells()),
+              "Nearest passing colour");
+    EXPECT_EQ(cell(0, 0), "21.00 to 1");
+    EXPECT_EQ(cell(0, 1), "AA pass, AAA pass");
+    EXPECT_EQ(grid->cellAt(0, 4)->role(), QAccessible::Button);
+
+    // Grey text on the white background: 4.48:1 fails AA.
+    form.findChild<QAction*>("TextColorcheck")->trigger();
+    for (const char* slider : {"red_slider", "green_slider", "blue_slider"}) {
+        form.findChild<TRxSlider*>(slider)->setValue(0x77);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(0, 0), "4.47 to 1");
+    EXPECT_EQ(cell(0, 1), "AA fail, AAA fail");
+    EXPECT_TRUE(grid->cellAt(0, 4)->text(QAccessible::Name).startsWith("Use #"));
 }
 
 }  // namespace
