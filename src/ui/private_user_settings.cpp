@@ -27,7 +27,7 @@ void SetUserSettingsPath(const QString& path) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
 }
 
-// $XDG_RUNTIME_DIR where it is what the base directory specification promises (the user's own,
+// $XDG_RUNTIME_DIR where it is what the XDG base directory rules promise (the user's own,
 // closed to others), else the temporary folder.
 QString BaseFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
