@@ -116,7 +116,7 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
         auto label = [this](const QString& name) {
             auto* l = new QLabel(this);
             l->setObjectName(name);
-            l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            rowLabels_.push_back(l);
             return l;
         };
         auto button = [this, i](const QString& name, std::size_t level) {
@@ -250,6 +250,29 @@ bool TContrastWindow::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+// The rows' texts can be selected with the mouse, so they are selectable while the pointer is
+// over the window. Only then: a selectable label measures its text as a document, which made
+// every slider step cost several times over while the window was merely open.
+void TContrastWindow::SetRowsSelectable(bool selectable) {
+    for (QLabel* label : rowLabels_) {
+        if (!selectable && label->hasSelectedText()) {
+            continue;  // kept for Copy
+        }
+        label->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse
+                                                  : Qt::NoTextInteraction);
+    }
+}
+
+void TContrastWindow::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    SetRowsSelectable(true);
+}
+
+void TContrastWindow::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    SetRowsSelectable(false);
 }
 
 void TContrastWindow::showEvent(QShowEvent* event) {
