@@ -1,8 +1,11 @@
 #include "files/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "files/file_contents.h"
 
@@ -195,10 +199,46 @@ FileDescriptor OpenForWriting(int probe, const std::string& path, const struct s
     return FileDescriptor(fd);
 }
 
+// What fs.protected_symlinks refuses, also where it is off: in a sticky world-writable folder,
+// anyone may plant a link where a save is expected, so only links of the user's own or of the
+// folder's owner are followed. Walks the links that the last name leads through.
+void RefusePlantedLinks(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit
+        struct stat link {};
+        if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            return;
+        }
+        const std::string folder = DirectoryOf(at);
+        struct stat shared {};
+        if (::stat(folder.c_str(), &shared) == 0 && (shared.st_mode & S_ISVTX) &&
+            (shared.st_mode & S_IWOTH) && link.st_uid != ::geteuid() &&
+            link.st_uid != shared.st_uid) {
+            Fail(path, "a link another user put in a shared folder", EACCES);
+        }
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(at.c_str(), buffer, sizeof buffer);
+        if (length <= 0) {
+            return;
+        }
+        const std::string_view next(buffer, static_cast<std::size_t>(length));
+        if (next.front() != '/') {
+            at = folder;
+            at += '/';
+        } else {
+            at.clear();
+        }
+        at += next;
+    }
+}
+
 Target FindTarget(const std::string& path) {
     Target target;
+    RefusePlantedLinks(path);
     // O_PATH lets the kernel follow the links with its protections and touches no device.
     FileDescriptor probe(OpenRetrying(path.c_str(), O_PATH | O_CLOEXEC));
+    // A link planted between the look and the open is caught by a second look.
+    RefusePlantedLinks(path);
     if (probe.get() < 0) {
         const int error = errno;
         struct stat link {};
@@ -243,8 +283,23 @@ Target FindTarget(const std::string& path) {
     return target;
 }
 
+// Room for `size` bytes without changing the file's length, so that a kill before the write
+// leaves the old file as it was. Where the file system cannot, posix_fallocate grows the file
+// first: a kill then leaves NUL bytes after the old content until the write.
+int Reserve(int fd, off_t size) {
+    if (!Faults().noReserveKeepingSize) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+            return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != ENOSYS) {
+            return errno;
+        }
+    }
+    return ::posix_fallocate(fd, 0, size);
+}
+
 // The fallback where no new file can take the old one's place: reserve, overwrite from the
-// start, cut to the new length. Nothing changes before the room is there.
+// start, then set the new length. Nothing changes before the room is there.
 void WriteInPlace(Target& target, std::string_view content, const std::string& path) {
     const int fd = target.writable.get();
     const auto oldSize = target.old ? target.old->st_size : off_t{0};
@@ -252,10 +307,10 @@ void WriteInPlace(Target& target, std::string_view content, const std::string& p
     if (newSize > oldSize) {
         int error = Faults().failReserve;
         if (error == 0) {
-            error = ::posix_fallocate(fd, 0, newSize);
+            error = Reserve(fd, newSize);
         }
         if (error != 0) {
-            // The C library's emulation may have grown the file before it gave up.
+            // A reservation that grows the file may have done so before it gave up.
             [[maybe_unused]] const int ignored = ::ftruncate(fd, oldSize);
             Fail(path, "reserve space", error);
         }
@@ -277,6 +332,162 @@ bool FolderRefuses(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// A save holds a lock on its temporary file until it is renamed, so that another save of the
+// same file, which removes the leftovers of killed ones, can tell it from them.
+void MarkInUse(int fd) {
+    [[maybe_unused]] const int ignored = ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+bool IsTempNameOf(std::string_view name, std::string_view prefix) {
+    constexpr std::size_t kRandom = 6;  // the XXXXXX of the pattern
+    return name.size() == prefix.size() + kRandom && name.starts_with(prefix) &&
+           std::all_of(name.end() - kRandom, name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+// Removes what saves of this file that were killed between naming their temporary file and the
+// rename left: only the user's own regular files of the temporary pattern with no other link,
+// that no save holds. Best effort: a leftover that cannot go stays.
+void RemoveLeftovers(const std::string& realPath) {
+    const std::string pattern = BaseOf(TempPattern(realPath));
+    const std::string_view prefix = std::string_view(pattern).substr(0, pattern.size() - 6);
+    const std::string folderName = DirectoryOf(realPath);
+    const FileDescriptor folder(
+        OpenRetrying(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int listed = folder.get() < 0 ? -1 : ::dup(folder.get());
+    DIR* const entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (entries == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (IsTempNameOf(entry->d_name, prefix)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(entries);
+    for (const std::string& name : names) {
+        struct stat seen {};
+        if (::fstatat(folder.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() || seen.st_nlink != 1) {
+            continue;
+        }
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        FileDescriptor leftover(::openat(folder.get(), name.c_str(), O_RDONLY | flags));
+        if (leftover.get() < 0) {
+            leftover = FileDescriptor(::openat(folder.get(), name.c_str(), O_WRONLY | flags));
+        }
+        struct stat opened {};
+        if (leftover.get() < 0 || ::fstat(leftover.get(), &opened) != 0 ||
+            !SameFile(opened, seen) || ::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;  // changed meanwhile, or a save in progress holds it
+        }
+        ::unlinkat(folder.get(), name.c_str(), 0);
+    }
+}
+
+// The extended attributes of a file (the ACL among them): name and value, in the order listed.
+using Xattrs = std::vector<std::pair<std::string, std::string>>;
+
+// Nothing when they cannot be read; none on a file system without them.
+std::optional<Xattrs> XattrsOf(int fd) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP ? std::optional(Xattrs{}) : std::nullopt;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return std::nullopt;  // ERANGE: the list grew meanwhile
+        }
+    }
+    Xattrs xattrs;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        std::string value;
+        for (;;) {
+            const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+            if (size < 0) {
+                return std::nullopt;
+            }
+            value.resize(static_cast<std::size_t>(size));
+            const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+            if (got >= 0) {
+                value.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            if (errno != ERANGE) {
+                return std::nullopt;
+            }
+        }
+        xattrs.emplace_back(name, std::move(value));
+    }
+    return xattrs;
+}
+
+// Makes the new file's attributes the old one's: those it lacks or holds otherwise are set,
+// those it has of its own (an ACL from the folder's default one) removed. False where that
+// cannot be done.
+bool CopyXattrs(int from, int to) {
+    const std::optional<Xattrs> wanted = XattrsOf(from);
+    const std::optional<Xattrs> present = XattrsOf(to);
+    if (!wanted || !present || Faults().failXattrCopy) {
+        return false;
+    }
+    const auto find = [](const Xattrs& xattrs, const std::string& name) {
+        return std::find_if(xattrs.begin(), xattrs.end(),
+                            [&](const auto& xattr) { return xattr.first == name; });
+    };
+    for (const auto& [name, value] : *present) {
+        if (find(*wanted, name) == wanted->end() && ::fremovexattr(to, name.c_str()) != 0) {
+            return false;
+        }
+    }
+    for (const auto& [name, value] : *wanted) {
+        const auto there = find(*present, name);
+        if ((there == present->end() || there->second != value) &&
+            ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Gives the new file the old one's owner, attributes and mode, in that order: a chown clears
+// S_ISGID, and the mode, set last, also sets the ACL's mask to the old group bits. False when the
+// new file could not carry one of them, so that it would take the old one's place as another
+// user's, with other rights or wider ones.
+bool CarryOver(const struct stat& old, int oldFd, int newFd) {
+    struct stat made {};
+    if (::fstat(newFd, &made) != 0) {
+        return false;
+    }
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+        // Only root may give the file to another user; anyone may fail here.
+        if (Faults().failChown || ::fchown(newFd, old.st_uid, old.st_gid) != 0) {
+            return false;
+        }
+    }
+    if (!CopyXattrs(oldFd, newFd) || ::fchmod(newFd, old.st_mode & 07777) != 0 ||
+        ::fstat(newFd, &made) != 0) {
+        return false;
+    }
+    // chmod silently drops S_ISGID for a user outside the file's group.
+    return made.st_uid == old.st_uid && made.st_gid == old.st_gid &&
+           (made.st_mode & 07777) == (old.st_mode & 07777);
+}
+
 // A new file in `directory`, unnamed where the file system allows: a kill then leaves nothing.
 struct NewFile {
     FileDescriptor fd;
@@ -295,6 +506,7 @@ NewFile CreateBeside(const Target& target, RemoveGuard& guard) {
         made.fd =
             FileDescriptor(OpenRetrying(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (made.fd.get() >= 0) {
+            MarkInUse(made.fd.get());
             return made;
         }
         // Old kernels report EISDIR, file systems without the feature EOPNOTSUPP.
@@ -310,6 +522,7 @@ NewFile CreateBeside(const Target& target, RemoveGuard& guard) {
         return made;
     }
     guard.arm(made.name);
+    MarkInUse(made.fd.get());
     return made;
 }
 
@@ -349,15 +562,12 @@ Placed ReplaceWithNewFile(const Target& target, std::string_view content, const 
     }
     WriteAll(made.fd.get(), content, 0, path);
 
-    // Owner first and mode after the data: both a chown and a write clear S_ISGID.
-    const mode_t mode =
-        target.old ? (target.old->st_mode & 07777) : (static_cast<mode_t>(0666) & ~CurrentUmask());
-    if (target.old && (target.old->st_uid != ::geteuid() || target.old->st_gid != ::getegid())) {
-        // Only root may give the file back to its owner; for anyone else this is allowed to fail.
-        [[maybe_unused]] const int ignored =
-            ::fchown(made.fd.get(), target.old->st_uid, target.old->st_gid);
-    }
-    if (::fchmod(made.fd.get(), mode) != 0) {
+    // After the data: a write clears S_ISGID too.
+    if (target.old) {
+        if (!CarryOver(*target.old, target.writable.get(), made.fd.get())) {
+            return Placed::InPlace;
+        }
+    } else if (::fchmod(made.fd.get(), static_cast<mode_t>(0666) & ~CurrentUmask()) != 0) {
         Fail(path, "chmod", errno);
     }
     if (::fsync(made.fd.get()) != 0) {
@@ -368,10 +578,18 @@ Placed ReplaceWithNewFile(const Target& target, std::string_view content, const 
     if (from.empty()) {
         if (!target.old && !target.createdHere) {
             // A new file appears whole under its name, or not at all.
-            if (const int error = LinkUnnamed(made.fd.get(), target.realPath); error != 0) {
+            if (Faults().beforeLink != nullptr) {
+                Faults().beforeLink(target.realPath.c_str());
+            }
+            const int error = LinkUnnamed(made.fd.get(), target.realPath);
+            if (error == 0) {
+                return Placed::Done;
+            }
+            // Another writer (a second instance of the program) made the file meanwhile: this
+            // later save replaces it whole, as it would have a moment after.
+            if (error != EEXIST) {
                 Fail(path, "link", error);
             }
-            return Placed::Done;
         }
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -382,6 +600,10 @@ Placed ReplaceWithNewFile(const Target& target, std::string_view content, const 
             Fail(path, "link", error);
         }
         guard.arm(from);
+    }
+    if (Faults().keepTempBeforeRename) {
+        guard.dismiss();
+        Fail(path, "stopped before the rename", EINTR);
     }
     if (const int error = RenameOver(from, target.realPath); error != 0) {
         // A sticky folder refuses to replace another user's file, who may still let us write it.
@@ -415,6 +637,7 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
     }
     created.dismiss();
     SyncDirectory(DirectoryOf(target.realPath));
+    RemoveLeftovers(target.realPath);
     ++CompletedWrites();
 }
 

@@ -33,6 +33,22 @@ ssize_t ReadRetrying(int fd, void* buffer, std::size_t count) {
     return n;
 }
 
+namespace {
+
+class SystemReads final : public FileReads {
+public:
+    ssize_t Read(int fd, void* buffer, std::size_t count) override {
+        return ReadRetrying(fd, buffer, count);
+    }
+};
+
+}  // namespace
+
+FileReads& SystemFileReads() {
+    static SystemReads reads;
+    return reads;
+}
+
 ssize_t ReadUpTo(int fd, void* buffer, std::size_t count) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t got = 0;

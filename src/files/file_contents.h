@@ -21,6 +21,17 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0);
 // read(2), tried again when a signal interrupts it.
 ssize_t ReadRetrying(int fd, void* buffer, std::size_t count);
 
+// The reads a reader makes of an open file; tests stand in to change the file between two reads.
+class FileReads {
+public:
+    virtual ~FileReads() = default;
+    // Up to `count` bytes at the file's position: 0 at its end, -1 with errno on a failure.
+    virtual ssize_t Read(int fd, void* buffer, std::size_t count) = 0;
+};
+
+// The system's reads, ReadRetrying.
+FileReads& SystemFileReads();
+
 // Up to `count` bytes, fewer only at the end of the file; -1 with errno on a failed read.
 ssize_t ReadUpTo(int fd, void* buffer, std::size_t count);
 

@@ -5,10 +5,11 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "files/mapped_file.h"
+#include "files/file_contents.h"
 #include "gif/gif_lzw.h"
 
 namespace {
@@ -38,19 +39,26 @@ using TPalette = std::array<std::uint32_t, 512>;
     throw EGifRangeError("List index out of bounds (0)");
 }
 
-// A forward reader over the file's bytes; every read says whether the data held enough.
+// A forward reader over the file's bytes, all in memory or read from an open file a window at
+// a time, so that a file costs no more memory than the window, and one that another program
+// cuts or grows meanwhile only ends the data early or late. Every read says whether the data
+// held enough.
 class TByteCursor {
 public:
-    explicit TByteCursor(std::span<const std::uint8_t> data) : data_(data) {}
+    static constexpr std::size_t kWindowBytes = std::size_t{32} * 1024;
+    // The most one Take gives at once: a colour table of 256 entries.
+    static constexpr std::size_t kMaxTake = 768;
+    static_assert(kMaxTake <= kWindowBytes);
 
-    std::size_t Remaining() const { return data_.size() - pos_; }
-    std::size_t Position() const { return pos_; }
-    std::span<const std::uint8_t> Slice(std::size_t from, std::size_t to) const {
-        return data_.subspan(from, to - from);
-    }
+    explicit TByteCursor(std::span<const std::uint8_t> data) : data_(data) {}
+    TByteCursor(int fd, FileReads& reads, const std::string& path)
+        : fd_(fd),
+          reads_(&reads),
+          path_(&path),
+          window_(std::make_unique_for_overwrite<std::uint8_t[]>(kWindowBytes)) {}
 
     bool Byte(std::uint8_t& value) {
-        if (pos_ == data_.size()) {
+        if (pos_ == data_.size() && !Refill(1)) {
             return false;
         }
         value = data_[pos_++];
@@ -58,17 +66,21 @@ public:
     }
 
     bool Word(int& value) {
-        if (Remaining() < 2) {
-            pos_ = data_.size();
+        std::uint8_t low;
+        std::uint8_t high;
+        if (!Byte(low) || !Byte(high)) {
             return false;
         }
-        value = data_[pos_] | (data_[pos_ + 1] << 8);
-        pos_ += 2;
+        value = low | high << 8;
         return true;
     }
 
-    // Up to `count` bytes; fewer where the data ends.
+    // Up to `count` bytes (at most kMaxTake), fewer where the data ends; they stay valid until
+    // the next read.
     std::span<const std::uint8_t> Take(std::size_t count) {
+        if (Remaining() < count) {
+            Refill(count);
+        }
         count = std::min(count, Remaining());
         auto taken = data_.subspan(pos_, count);
         pos_ += count;
@@ -76,8 +88,77 @@ public:
     }
 
 private:
+    std::size_t Remaining() const { return data_.size() - pos_; }
+
+    // Keeps the unread bytes and reads behind them until `wanted` are there or the file ends;
+    // false when nothing more came.
+    bool Refill(std::size_t wanted) {
+        if (reads_ == nullptr || ended_) {
+            return false;
+        }
+        const std::size_t left = Remaining();
+        if (left > 0) {
+            std::memmove(window_.get(), data_.data() + pos_, left);
+        }
+        std::size_t have = left;
+        while (have < wanted) {
+            const ssize_t got = reads_->Read(fd_, window_.get() + have, kWindowBytes - have);
+            if (got < 0) {
+                throw EGifOpenError(*path_);
+            }
+            if (got == 0) {
+                ended_ = true;
+                break;
+            }
+            have += static_cast<std::size_t>(got);
+        }
+        data_ = {window_.get(), have};
+        pos_ = 0;
+        return have > left;
+    }
+
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
+    int fd_ = -1;
+    FileReads* reads_ = nullptr;  // none: all the data is in memory
+    const std::string* path_ = nullptr;
+    std::unique_ptr<std::uint8_t[]> window_;
+    bool ended_ = false;
+};
+
+// One image's sub-blocks as the cursor reads them; the first one's length is already read.
+class TCursorSubBlocks final : public gif_lzw::TSubBlocks {
+public:
+    TCursorSubBlocks(TByteCursor& in, std::uint8_t first_length) : in_(in), length_(first_length) {}
+
+    std::size_t Next(std::uint8_t* to) override {
+        if (ended_) {
+            return 0;
+        }
+        if (!first_ && !in_.Byte(length_)) {
+            length_ = 0;
+        }
+        first_ = false;
+        const auto bytes = in_.Take(length_);
+        if (!bytes.empty()) {
+            std::memcpy(to, bytes.data(), bytes.size());
+        }
+        ended_ = bytes.size() < length_ || length_ == 0;
+        return bytes.size();
+    }
+
+    // Steps over what the decoding left, up to the terminator.
+    void SkipRest() {
+        std::array<std::uint8_t, kMaxBlock> unused;
+        while (Next(unused.data()) != 0) {
+        }
+    }
+
+private:
+    TByteCursor& in_;
+    std::uint8_t length_;
+    bool first_ = true;
+    bool ended_ = false;
 };
 
 struct TImageDescriptor {
@@ -138,20 +219,12 @@ bool SkipColorTable(TByteCursor& in, std::uint8_t flags) {
     return in.Take(size).size() == size;
 }
 
-// Sub-blocks run to the zero-length terminator or to the end of the data. Returns where they
-// lie; false when there is not a single one.
-bool ReadSubBlocks(TByteCursor& in, gif_lzw::TImageData* data) {
-    const std::size_t start = in.Position();
-    std::size_t end = start;
+// Sub-blocks run to the zero-length terminator or to the end of the data.
+void SkipSubBlocks(TByteCursor& in) {
     std::uint8_t length;
     while (in.Byte(length) && length != 0) {
         in.Take(length);
-        end = in.Position();
     }
-    if (data) {
-        data->Blocks = in.Slice(start, end);
-    }
-    return end != start;
 }
 
 void CheckExtensionLabel(std::uint8_t label) {
@@ -169,7 +242,7 @@ void SkipExtension(TByteCursor& in) {
         return;
     }
     CheckExtensionLabel(label);
-    ReadSubBlocks(in, nullptr);
+    SkipSubBlocks(in);
 }
 
 bool ReadImageDescriptor(TByteCursor& in, TImageDescriptor& image) {
@@ -311,7 +384,7 @@ void DeinterlaceRows(TIndex* indexes, int width, int height) {
 // data did not reach shows the missing colour.
 template <class TIndex>
 void MakePixels(TGifBitmap& bitmap, bool interlaced, std::uint64_t decoded, const TPalette& palette,
-                std::uint32_t missing = TGifFile::kMissingColor) {
+                std::uint32_t missing) {
     const std::size_t width = static_cast<std::size_t>(bitmap.Width);
     const TIndex* indexes = IndexArea<TIndex>(bitmap);
     if (interlaced && width > 0) {
@@ -329,15 +402,16 @@ void MakePixels(TGifBitmap& bitmap, bool interlaced, std::uint64_t decoded, cons
     }
 }
 
+// `missing` fills what the data never reaches.
 template <class TIndex>
-void DecodeFirstImage(const gif_lzw::TImageData& data, int min_code_size,
-                      const TImageDescriptor& image, const TPalette& palette, TGifBitmap& bitmap) {
+void DecodeImage(gif_lzw::TSubBlocks& data, int min_code_size, const TImageDescriptor& image,
+                 const TPalette& palette, TGifBitmap& bitmap, std::uint32_t missing) {
     const std::size_t count = bitmap.PixelCount();
     const auto outcome = gif_lzw::DecodeIndexes(data, min_code_size, IndexArea<TIndex>(bitmap),
                                                 count, PixelLimit(image));
     CheckOutcome(outcome);
     MakePixels<TIndex>(bitmap, (image.flags & kInterlaceFlag) != 0,
-                       std::min<std::uint64_t>(outcome.Pixels, count), palette);
+                       std::min<std::uint64_t>(outcome.Pixels, count), palette, missing);
 }
 
 void LoadImage(TByteCursor& in, TLoad& load) {
@@ -365,13 +439,15 @@ void LoadImage(TByteCursor& in, TLoad& load) {
         ThrowNoImageData();
     }
     gif_lzw::CheckMinCodeSize(min_code_size);
-    gif_lzw::TImageData data;
-    if (!ReadSubBlocks(in, &data)) {
-        ThrowNoImageData();
+    std::uint8_t first_length;
+    if (!in.Byte(first_length) || first_length == 0) {
+        ThrowNoImageData();  // not a single sub-block
     }
+    TCursorSubBlocks data(in, first_length);
 
     if (!first) {
         CheckOutcome(gif_lzw::CountPixels(data, min_code_size, PixelLimit(image)));
+        data.SkipRest();
         return;
     }
     TGifBitmap& bitmap = load.first;
@@ -381,10 +457,13 @@ void LoadImage(TByteCursor& in, TLoad& load) {
     bitmap.Data =
         std::make_unique_for_overwrite<std::uint32_t[]>(bitmap.PixelCount() + kSlackPixels);
     if (min_code_size <= 8) {
-        DecodeFirstImage<std::uint8_t>(data, min_code_size, image, *palette, bitmap);
+        DecodeImage<std::uint8_t>(data, min_code_size, image, *palette, bitmap,
+                                  TGifFile::kMissingColor);
     } else {
-        DecodeFirstImage<std::uint16_t>(data, min_code_size, image, *palette, bitmap);
+        DecodeImage<std::uint16_t>(data, min_code_size, image, *palette, bitmap,
+                                   TGifFile::kMissingColor);
     }
+    data.SkipRest();
 }
 
 // Blocks run to the trailer, the end of the data, or a byte that begins no known block.
@@ -419,26 +498,16 @@ void ReadExtension(TByteCursor& in, TGraphicControl& control) {
         return;
     }
     CheckExtensionLabel(label);
-    gif_lzw::TImageData blocks;
-    if (!ReadSubBlocks(in, &blocks) || label != kGraphicControlLabel) {
+    std::uint8_t length;
+    if (!in.Byte(length) || length == 0) {
         return;
     }
-    const auto bytes = blocks.Blocks;
-    if (bytes[0] >= 4 && bytes.size() >= 5) {
-        control.disposal_method = (bytes[1] >> 2) & 0x07;
-        control.transparent_index = (bytes[1] & kTransparentFlag) ? bytes[4] : -1;
+    const auto bytes = in.Take(length);
+    if (label == kGraphicControlLabel && length >= 4 && bytes.size() >= 4) {
+        control.disposal_method = (bytes[0] >> 2) & 0x07;
+        control.transparent_index = (bytes[0] & kTransparentFlag) ? bytes[3] : -1;
     }
-}
-
-template <class TIndex>
-void DecodeFrame(const gif_lzw::TImageData& data, int min_code_size, const TImageDescriptor& image,
-                 const TPalette& palette, TGifBitmap& bitmap) {
-    const std::size_t count = bitmap.PixelCount();
-    const auto outcome = gif_lzw::DecodeIndexes(data, min_code_size, IndexArea<TIndex>(bitmap),
-                                                count, PixelLimit(image));
-    CheckOutcome(outcome);
-    MakePixels<TIndex>(bitmap, (image.flags & kInterlaceFlag) != 0,
-                       std::min<std::uint64_t>(outcome.Pixels, count), palette, 0);
+    SkipSubBlocks(in);
 }
 
 void ReadFrame(TByteCursor& in, const TPalette& global_palette, TGifFrame& frame,
@@ -460,20 +529,22 @@ void ReadFrame(TByteCursor& in, const TPalette& global_palette, TGifFrame& frame
         ThrowNoImageData();
     }
     gif_lzw::CheckMinCodeSize(min_code_size);
-    gif_lzw::TImageData data;
-    if (!ReadSubBlocks(in, &data)) {
-        ThrowNoImageData();
+    std::uint8_t first_length;
+    if (!in.Byte(first_length) || first_length == 0) {
+        ThrowNoImageData();  // not a single sub-block
     }
+    TCursorSubBlocks data(in, first_length);
     TGifBitmap bitmap;
     bitmap.Width = image.width;
     bitmap.Height = image.height;
     bitmap.Data =
         std::make_unique_for_overwrite<std::uint32_t[]>(bitmap.PixelCount() + kSlackPixels);
     if (min_code_size <= 8) {
-        DecodeFrame<std::uint8_t>(data, min_code_size, image, palette, bitmap);
+        DecodeImage<std::uint8_t>(data, min_code_size, image, palette, bitmap, 0);
     } else {
-        DecodeFrame<std::uint16_t>(data, min_code_size, image, palette, bitmap);
+        DecodeImage<std::uint16_t>(data, min_code_size, image, palette, bitmap, 0);
     }
+    data.SkipRest();
     frame.Left = image.left;
     frame.Top = image.top;
     frame.Width = image.width;
@@ -482,6 +553,20 @@ void ReadFrame(TByteCursor& in, const TPalette& global_palette, TGifFrame& frame
     frame.DisposalMethod = control.disposal_method;
     frame.Pixels = bitmap.Pixels();
     sink(frame);
+}
+
+TLoad Load(TByteCursor& in) {
+    TLoad load;
+    CheckHeader(in);
+    std::uint8_t screen_flags;
+    if (ReadScreenDescriptor(in, screen_flags) &&
+        ReadColorTable(in, screen_flags, load.global_palette)) {
+        ReadBlocks(in, load);
+    }
+    if (load.image_count == 0) {
+        ThrowNoImageData();
+    }
+    return load;
 }
 
 }  // namespace
@@ -495,28 +580,30 @@ EGifOpenError::EGifOpenError(const std::string& path)
     : std::runtime_error("Cannot open file " + path) {}
 
 void TGifFile::LoadFromFile(const std::string& path) {
-    const MappedFile file(path);
-    if (file.Error() != 0) {
+    LoadFromFile(path, SystemFileReads());
+}
+
+void TGifFile::LoadFromFile(const std::string& path, FileReads& reads) {
+    // A FIFO, a device or a folder is refused before it is opened for reading.
+    const FileDescriptor fd(OpenRegularFileForReading(path));
+    if (fd.get() < 0) {
         throw EGifOpenError(path);
     }
-    LoadFromMemory(file.Bytes());
+    TByteCursor in(fd.get(), reads, path);
+    TLoad load = Load(in);
+    Adopt(std::move(load.first), load.image_count);
 }
 
 void TGifFile::LoadFromMemory(std::span<const std::uint8_t> data) {
-    TLoad load;
     TByteCursor in(data);
-    CheckHeader(in);
-    std::uint8_t screen_flags;
-    if (ReadScreenDescriptor(in, screen_flags) &&
-        ReadColorTable(in, screen_flags, load.global_palette)) {
-        ReadBlocks(in, load);
-    }
-    if (load.image_count == 0) {
-        ThrowNoImageData();
-    }
-    first_ = std::move(load.first);
+    TLoad load = Load(in);
+    Adopt(std::move(load.first), load.image_count);
+}
+
+void TGifFile::Adopt(TGifBitmap first, int image_count) {
+    first_ = std::move(first);
     loaded_ = true;
-    image_count_ = load.image_count;
+    image_count_ = image_count;
 }
 
 TGifBitmap TGifFile::GetBitmap() const {

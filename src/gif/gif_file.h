@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+class FileReads;
+
 // The decoder's own failures: version, extension label, LZW data, an image too large to show.
 class EGifException : public std::runtime_error {
 public:
@@ -67,8 +69,11 @@ public:
     TGifFile(TGifFile&&) noexcept;
     TGifFile& operator=(TGifFile&&) noexcept;
 
-    // Maps the file read-only (a FIFO, device or folder fails to open), then loads it.
+    // Reads the file a window at a time (a FIFO, device or folder fails to open) and loads it.
+    // A file that another program cuts or grows meanwhile loads as far as its data then goes.
     void LoadFromFile(const std::string& path);
+    // The same through `reads`, which tests use to change the file between two reads.
+    void LoadFromFile(const std::string& path, FileReads& reads);
     // Parses and decodes every image; the first one goes straight into its bitmap, the others
     // are only run through, so memory stays at that bitmap plus a constant.
     void LoadFromMemory(std::span<const std::uint8_t> data);
@@ -82,6 +87,8 @@ public:
                            const std::function<void(const TGifFrame&)>& frame);
 
 private:
+    void Adopt(TGifBitmap first, int image_count);
+
     TGifBitmap first_;
     bool loaded_ = false;
     int image_count_ = 0;

@@ -31,80 +31,80 @@ std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
     return word;
 }
 
-// Reads codes least significant bit first. Inside a sub-block each code is cut out of one
-// 8-byte load at the current byte, and nothing but the byte and the bit within it are kept;
-// only the few codes that reach past the sub-block's end are put together byte by byte.
+// Reads codes least significant bit first from a buffer that holds the data of several
+// sub-blocks joined, their length bytes left out. Each code is cut out of one 8-byte load at
+// the current byte, and nothing but the byte and the bit within it are kept; the buffer is
+// topped up once fewer than 8 bytes remain, and only the last codes of the image, in its final
+// 7 bytes, are put together byte by byte.
 class TBitReader {
 public:
-    explicit TBitReader(const TImageData& data)
-        : next_(data.Blocks.data() + 1),
-          end_(data.Blocks.data() + data.Blocks.size()),
-          block_end_(next_ + std::min<std::size_t>(data.Blocks[0], data.Blocks.size() - 1)),
-          fast_end_(FastEnd(block_end_)) {}
+    static constexpr std::size_t kBufferBytes = 4096;
+    using TBuffer = std::array<std::uint8_t, kBufferBytes>;
+
+    TBitReader(TSubBlocks& blocks, TBuffer& buffer)
+        : blocks_(blocks), buffer_(buffer), next_(buffer.data()), end_(buffer.data()) {
+        TopUp();
+    }
 
     // False once fewer than `bits` bits of data remain: the image ends there.
     bool Read(unsigned bits, unsigned mask, unsigned& code) {
         if (reinterpret_cast<std::uintptr_t>(next_) <= fast_end_) [[likely]] {
-            // 8 bytes of this sub-block hold the at most 7 + 12 bits needed.
+            // The 8 bytes hold the at most 7 + 12 bits needed.
             code = static_cast<unsigned>(LoadLittleEndian64(next_) >> shift_) & mask;
             shift_ += bits;
             next_ += shift_ >> 3;
             shift_ &= 7;
             return true;
         }
-        return ReadAcrossBlocks(bits, mask, code);
+        return ReadNearEnd(bits, mask, code);
     }
 
 private:
-    // The last place an 8-byte load stays inside the sub-block.
-    static std::uintptr_t FastEnd(const std::uint8_t* block_end) {
-        return reinterpret_cast<std::uintptr_t>(block_end) - 8;
+    // Moves the unread bytes to the front and appends sub-blocks while a whole one still fits.
+    void TopUp() {
+        const std::size_t left = static_cast<std::size_t>(end_ - next_);
+        std::memmove(buffer_.data(), next_, left);
+        next_ = buffer_.data();
+        end_ = next_ + left;
+        while (!ended_ && static_cast<std::size_t>(buffer_.data() + kBufferBytes - end_) >=
+                              TSubBlocks::kMaxBlock) {
+            const std::size_t got = blocks_.Next(end_);
+            ended_ = got == 0;
+            end_ += got;
+        }
+        // The last place an 8-byte load stays inside the data.
+        fast_end_ = reinterpret_cast<std::uintptr_t>(end_) - 8;
     }
 
-    // Steps over the length byte into the next sub-block, the last one cut where the data ends.
-    void EnterNextBlock(const std::uint8_t*& at, const std::uint8_t*& block_end) const {
-        const std::size_t size = *block_end;
-        at = block_end + 1;
-        block_end = at + std::min<std::size_t>(size, static_cast<std::size_t>(end_ - at));
-    }
-
-    bool ReadAcrossBlocks(unsigned bits, unsigned mask, unsigned& code) {
+    bool ReadNearEnd(unsigned bits, unsigned mask, unsigned& code) {
+        if (!ended_) {
+            TopUp();
+            if (reinterpret_cast<std::uintptr_t>(next_) <= fast_end_) {
+                return Read(bits, mask, code);
+            }
+        }
         std::uint64_t word = 0;
         unsigned have = 0;
-        const std::uint8_t* at = next_;
-        const std::uint8_t* block_end = block_end_;
-        while (have < shift_ + bits) {
-            if (at == block_end) {
-                if (block_end == end_) {
-                    return false;
-                }
-                EnterNextBlock(at, block_end);
-                continue;
-            }
-            word |= std::uint64_t{*at++} << have;
-            have += 8;
+        for (const std::uint8_t* at = next_; at < end_; ++at, have += 8) {
+            word |= std::uint64_t{*at} << have;
+        }
+        if (have < shift_ + bits) {
+            return false;
         }
         code = static_cast<unsigned>(word >> shift_) & mask;
         shift_ += bits;
-        for (unsigned bytes = shift_ >> 3;
-             bytes > 0 || (next_ == block_end_ && block_end_ != end_);) {
-            if (next_ == block_end_) {
-                EnterNextBlock(next_, block_end_);
-            } else {
-                ++next_;
-                --bytes;
-            }
-        }
+        next_ += shift_ >> 3;
         shift_ &= 7;
-        fast_end_ = FastEnd(block_end_);
         return true;
     }
 
-    const std::uint8_t* next_;
-    const std::uint8_t* const end_;
-    const std::uint8_t* block_end_;
-    std::uintptr_t fast_end_;
+    TSubBlocks& blocks_;
+    TBuffer& buffer_;
+    std::uint8_t* next_;
+    std::uint8_t* end_;
+    std::uintptr_t fast_end_ = 0;
     unsigned shift_ = 0;  // bits of *next_ already read
+    bool ended_ = false;
 };
 
 // Copies whole 8-byte chunks; the overshoot lands in slack that later strings overwrite. The
@@ -151,7 +151,7 @@ inline void StoreShort(TIndex* to, std::uint64_t string) {
 // full table takes no new entries and the codes stay 12 bits wide: that is how "deferred clear"
 // streams go on.
 template <class TIndex>
-TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_t pixel_count,
+TOutcome Walk(TSubBlocks& data, int min_code_size, TIndex* out, std::size_t pixel_count,
               std::uint64_t pixel_limit) {
     constexpr std::uint32_t kShort = kCopyBytes / sizeof(TIndex);
     constexpr unsigned kIndexBits = 8 * sizeof(TIndex);
@@ -171,7 +171,10 @@ TOutcome Walk(const TImageData& data, int min_code_size, TIndex* out, std::size_
     lengths[clear] = kControlLength;
     lengths[end_code] = kControlLength;
 
-    TBitReader reader(data);
+    // Apart from the reader, so that the sub-blocks' copying into it leaves the reader's state
+    // in registers.
+    TBitReader::TBuffer buffer;
+    TBitReader reader(data, buffer);
     unsigned next_free = 0;
     unsigned bits = 0;
     unsigned mask = 0;  // (1 << bits) - 1
@@ -366,15 +369,15 @@ void CheckMinCodeSize(int min_code_size) {
 }
 
 template <class TIndex>
-TOutcome DecodeIndexes(const TImageData& data, int min_code_size, TIndex* out,
-                       std::size_t pixel_count, std::uint64_t pixel_limit) {
+TOutcome DecodeIndexes(TSubBlocks& data, int min_code_size, TIndex* out, std::size_t pixel_count,
+                       std::uint64_t pixel_limit) {
     return Walk(data, min_code_size, out, pixel_count, pixel_limit);
 }
 
-template TOutcome DecodeIndexes(const TImageData&, int, std::uint8_t*, std::size_t, std::uint64_t);
-template TOutcome DecodeIndexes(const TImageData&, int, std::uint16_t*, std::size_t, std::uint64_t);
+template TOutcome DecodeIndexes(TSubBlocks&, int, std::uint8_t*, std::size_t, std::uint64_t);
+template TOutcome DecodeIndexes(TSubBlocks&, int, std::uint16_t*, std::size_t, std::uint64_t);
 
-TOutcome CountPixels(const TImageData& data, int min_code_size, std::uint64_t pixel_limit) {
+TOutcome CountPixels(TSubBlocks& data, int min_code_size, std::uint64_t pixel_limit) {
     return Walk<std::uint8_t>(data, min_code_size, nullptr, 0, pixel_limit);
 }
 

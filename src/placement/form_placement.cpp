@@ -312,11 +312,8 @@ void TFormPlacement::FormCloseQuery() {
     if (inner_ != nullptr) {
         inner_->FormCloseQuery();
     }
-    // The window manager may queue a second close behind the first (a close box clicked
-    // again, a key repeated) before the form is gone: asked again, the component would report
-    // a failed write twice more.
-    if (active_ && restored_ && !closeAsked_) {
-        closeAsked_ = true;
+    // A session's question leaves the window open: the close that may follow asks again.
+    if (active_ && restored_) {
         Report([this] { SaveFormPlacement(false); });
     }
 }

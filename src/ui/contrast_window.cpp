@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -25,6 +26,8 @@
 #include "image/background_image.h"
 #include "image/painted_image.h"
 #include "ui/preview_area.h"
+#include "widgets/accessible_role.h"
+#include "widgets/accessible_table.h"
 
 // Children by object name, n the row 1..7 in its order: rowName<n>, rowMeasure<n>,
 // rowVerdict<n> (body text), rowLarge<n> (large text), rowApca<n>, rowSuggestAA<n> and
@@ -69,8 +72,22 @@ struct MarkSheets {
     QString fail;
 };
 
+// What a reader says for a cell: ratios "to 1" rather than a colon, verdicts without the
+// marks, one level after the other. A changed name is what announces a changed verdict.
+void ShowSpoken(QLabel* label, const QString& text) {
+    static const QRegularExpression kRatio("(\\d):1\\b");
+    QString spoken = text;
+    spoken.replace(kRatio, "\\1 to 1");
+    spoken.remove(QRegularExpression("^[\u2713\u2717] "));
+    spoken.replace(" AAA ", ", AAA ");
+    if (label->accessibleName() != spoken) {
+        label->setAccessibleName(spoken);
+    }
+}
+
 void ShowVerdict(QLabel* label, const QString& text, const QString& sheet) {
     label->setText(text);
+    ShowSpoken(label, text);
     if (label->styleSheet() != sheet) {
         label->setStyleSheet(sheet);  // a new sheet re-polishes the label
     }
@@ -94,33 +111,48 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
       apply_(std::move(apply)) {
     setObjectName("ContrastWindow");
     setWindowTitle("Contrast");
+    // A window to a reader, named by its caption: a plain tool window reads as a filler.
+    SetAccessibleRole(this, QAccessible::Window);
     // Keys of its own: Escape and Ctrl+W close it; the main window's stay with the main window.
     for (const QKeySequence& key :
          {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
     }
 
-    auto* grid = new QGridLayout;
+    // The rows are a table to a reader: each cell heard with its pair and its column.
+    auto* table = new QWidget(this);
+    table->setObjectName("contrastTable");
+    table->setAccessibleName("Contrast of the page's colour pairs");
+    auto* grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);
+    AccessibleTableLayout cells;
     const QStringList headings = {"",           "Ratio", "Body text",
                                   "Large text", "APCA",  "Nearest passing colour"};
     for (int c = 0; c < headings.size(); ++c) {
-        auto* heading = new QLabel(headings[c], this);
+        auto* heading = new QLabel(headings[c], table);
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
-        grid->addWidget(heading, 0, c, 1, c == headings.size() - 1 ? 2 : 1);
+        const bool suggestions = c == headings.size() - 1;
+        grid->addWidget(heading, 0, c, 1, suggestions ? 2 : 1);
+        if (c > 0) {
+            cells.columnHeaders << heading;
+        }
+        if (suggestions) {
+            cells.columnHeaders << heading;  // over the AA and the AAA button
+        }
     }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QString n = QString::number(i + 1);
-        auto label = [this](const QString& name) {
-            auto* l = new QLabel(this);
+        auto label = [table](const QString& name) {
+            auto* l = new QLabel(table);
             l->setObjectName(name);
             rowLabels_.push_back(l);
             return l;
         };
-        auto button = [this, i](const QString& name, std::size_t level) {
-            auto* b = new QPushButton(this);
+        auto button = [this, table, i](const QString& name, std::size_t level) {
+            auto* b = new QPushButton(table);
             b->setObjectName(name);
             b->setVisible(false);
             connect(b, &QPushButton::clicked, this, [this, i, level] {
@@ -146,7 +178,12 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
         grid->addWidget(rows_[i].apca, r, 4);
         grid->addWidget(rows_[i].suggest[0], r, 5);
         grid->addWidget(rows_[i].suggest[1], r, 6);
+        const RowWidgets& w = rows_[i];
+        cells.rowHeaders << w.name;
+        cells.cells << QList<QWidget*>{w.measure, w.verdict,    w.large,
+                                       w.apca,    w.suggest[0], w.suggest[1]};
     }
+    DescribeAccessibleTable(table, std::move(cells));
 
     linksUnderlined_ = new QCheckBox("Links are &underlined", this);
     linksUnderlined_->setObjectName("linksUnderlined");
@@ -171,10 +208,11 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
 
     simulatedPreview_ = new QLabel(this);
     simulatedPreview_->setObjectName("simulatedPreview");
+    simulatedPreview_->setAccessibleName("Preview as the chosen colour vision sees it");
     simulatedPreview_->setFixedSize(TPreviewArea::kWidth, TPreviewArea::kHeight);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addWidget(table);
     layout->addWidget(linksUnderlined_);
     layout->addSpacing(8);
     layout->addLayout(visionRow);
@@ -316,6 +354,7 @@ void TContrastWindow::ShowRows() {
         targets_[i] = row.target;
         w.name->setText(FromStd(row.name));
         w.measure->setText(FromStd(FormatMeasure(row)));
+        ShowSpoken(w.measure, w.measure->text());
         if (!RowCounts(row, options)) {
             ShowVerdict(w.verdict, FromStd(kNotNeededUnderlined), {});
             ShowVerdict(w.large, {}, {});

@@ -1,13 +1,18 @@
 #include "files/atomic_file.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -398,25 +403,64 @@ TEST_F(AtomicFileTest, ASetgidFileKeepsItsModeAndOwner) {
     }
 }
 
-TEST_F(AtomicFileTest, TheKernelFollowsTheLinkWithItsProtections) {
-    // fs.protected_symlinks: in a sticky world-writable folder, nobody follows another user's
-    // link, root included. A save through it must be refused, not replace the link's target.
-    if (!ReadWholeFile("/proc/sys/fs/protected_symlinks").starts_with("1")) {
-        GTEST_SKIP() << "fs.protected_symlinks is off on this machine";
-    }
+// What fs.protected_symlinks refuses is refused also where it is off (as on this machine): in a
+// sticky world-writable folder, a link is followed only when it belongs to the user or to the
+// folder's owner. A save through another one must not replace the link's target.
+TEST_F(AtomicFileTest, ALinkAnotherUserPlantedInAStickyFolderIsRefused) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make a link that belongs to another user";
     }
-    const fs::path shared = dir_ / "shared";
-    fs::create_directory(shared);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    WriteWholeFile(dir_ / "victim", "precious\n");
-    fs::create_symlink(dir_ / "victim", shared / "scheme.tnr");
-    ASSERT_EQ(::lchown((shared / "scheme.tnr").c_str(), 4321, 4321), 0);
+    constexpr uid_t kFolderOwner = 4322;
+    constexpr uid_t kPlanter = 4321;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", 01777, kPlanter, false},
+        {"the folder owner's link", 01777, kFolderOwner, true},
+        {"the user's own link", 01777, 0, true},
+        {"a folder without the sticky bit", 0777, kPlanter, true},
+        {"a sticky folder others cannot write", 01775, kPlanter, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path shared = dir_ / "shared";
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        WriteWholeFile(dir_ / "victim", "precious\n");
+        // A chain: the planted link leads through one of the user's own.
+        fs::create_symlink(dir_ / "victim", dir_ / "own-link");
+        fs::create_symlink(dir_ / "own-link", shared / "scheme.tnr");
+        ASSERT_EQ(::lchown((shared / "scheme.tnr").c_str(), c.linkOwner, c.linkOwner), 0);
 
-    EXPECT_THROW(WriteFileAtomically(shared / "scheme.tnr", "new\n"), AtomicWriteError);
-    EXPECT_EQ(ReadWholeFile(dir_ / "victim"), "precious\n");
-    EXPECT_TRUE(fs::is_symlink(shared / "scheme.tnr"));
+        if (c.followed) {
+            WriteFileAtomically(shared / "scheme.tnr", "new\n");
+            EXPECT_EQ(ReadWholeFile(dir_ / "victim"), "new\n") << c.name;
+        } else {
+            try {
+                WriteFileAtomically(shared / "scheme.tnr", "new\n");
+                ADD_FAILURE() << c.name << ": saved through the link";
+            } catch (const AtomicWriteError& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Unable to write to " + (shared / "scheme.tnr").string() +
+                              ": a link another user put in a shared folder: Permission denied");
+            }
+            EXPECT_EQ(ReadWholeFile(dir_ / "victim"), "precious\n") << c.name;
+        }
+        EXPECT_TRUE(fs::is_symlink(shared / "scheme.tnr")) << c.name;
+        fs::remove(dir_ / "own-link");
+    }
+    // A dangling link would have the save create the file it names.
+    const fs::path shared = dir_ / "shared";
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_symlink(dir_ / "created-by-the-save", shared / "dangling.tnr");
+    ASSERT_EQ(::lchown((shared / "dangling.tnr").c_str(), kPlanter, kPlanter), 0);
+    EXPECT_THROW(WriteFileAtomically(shared / "dangling.tnr", "new\n"), AtomicWriteError);
+    EXPECT_FALSE(fs::exists(dir_ / "created-by-the-save"));
 }
 
 TEST_F(AtomicFileTest, CountsTheWritesThatCompleted) {
@@ -480,6 +524,213 @@ TEST_F(FullDiskTest, AFullDiskLeavesTheOldFileAndNoTemporary) {
         }
         EXPECT_EQ(entries, 2u);  // the file and the filler
     }
+}
+
+// A kill after the room is reserved and before the one write: the file keeps its length, so it
+// holds the old content byte for byte, never the old content followed by NUL bytes.
+TEST_F(AtomicFileTest, AnInPlaceWriteStoppedBeforeItsWriteLeavesTheOldFileByteForByte) {
+    const fs::path file = dir_ / "scheme.tnr";
+    const std::string old = "old content\n";
+    const std::string longer(300, 'n');
+    for (const bool hardLinked : {true, false}) {
+        fs::remove(dir_ / "link.tnr");
+        WriteWholeFile(file, old);
+        if (hardLinked) {
+            fs::create_hard_link(file, dir_ / "link.tnr");
+        }
+        SetAtomicWriteFaultsForTesting(
+            {.failWriteAfterBytes = 0, .failTempCreation = hardLinked ? 0 : EACCES});
+        EXPECT_THROW(WriteFileAtomically(file, longer), AtomicWriteError);
+        EXPECT_EQ(ReadWholeFile(file), old) << hardLinked;
+        EXPECT_EQ(fs::file_size(file), old.size()) << hardLinked;
+        // The length is set after the write, also where the reservation has to grow the file.
+        for (const bool keepingSize : {true, false}) {
+            SetAtomicWriteFaultsForTesting({.noReserveKeepingSize = !keepingSize});
+            WriteFileAtomically(file, longer);
+            EXPECT_EQ(ReadWholeFile(file), longer);
+            WriteFileAtomically(file, old);
+            EXPECT_EQ(ReadWholeFile(file), old);
+        }
+    }
+}
+
+// A kill between naming the temporary file and the rename leaves it; the next save of the same
+// file removes it, and nothing that is not such a leftover of the same user.
+TEST_F(AtomicFileTest, TheNextSaveRemovesTheLeftoversOfKilledOnes) {
+    const fs::path file = dir_ / "scheme.tnr";
+    for (const bool unnamed : {true, false}) {
+        WriteWholeFile(file, "old\n");
+        SetAtomicWriteFaultsForTesting({.noUnnamedTemp = !unnamed, .keepTempBeforeRename = true});
+        EXPECT_THROW(WriteFileAtomically(file, "killed\n"), AtomicWriteError);
+        SetAtomicWriteFaultsForTesting({});
+        ASSERT_EQ(Entries().size(), 2u) << unnamed;
+        EXPECT_TRUE(Entries()[0].starts_with(".scheme.tnr.tmp")) << Entries()[0];
+        EXPECT_EQ(ReadWholeFile(file), "old\n");
+        WriteFileAtomically(file, "next\n");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"scheme.tnr"}) << unnamed;
+    }
+
+    const std::vector<std::string> kept = {
+        ".scheme.tnr.tmpShort",  ".scheme.tnr.tmpToLong1", ".other.tnr.tmpAbCd12",
+        ".scheme.tnr.tmpLinked", ".scheme.tnr.tmpSymlnk",  ".scheme.tnr.tmpFolder",
+        ".scheme.tnr.tmpLocked", ".scheme.tnr.tmp-_+=.,",  "keep"};
+    for (const char* name : {".scheme.tnr.tmpShort", ".scheme.tnr.tmpToLong1",
+                             ".other.tnr.tmpAbCd12", ".scheme.tnr.tmp-_+=.,", "keep"}) {
+        WriteWholeFile(dir_ / name, "not a leftover\n");
+    }
+    WriteWholeFile(dir_ / ".scheme.tnr.tmpLocked", "a save in progress holds it\n");
+    fs::create_hard_link(dir_ / "keep", dir_ / ".scheme.tnr.tmpLinked");
+    fs::create_symlink(dir_ / "keep", dir_ / ".scheme.tnr.tmpSymlnk");
+    fs::create_directory(dir_ / ".scheme.tnr.tmpFolder");
+    std::vector<std::string> expected = kept;
+    if (::geteuid() == 0) {
+        WriteWholeFile(dir_ / ".scheme.tnr.tmpOthers", "another user's\n");
+        ASSERT_EQ(::chown((dir_ / ".scheme.tnr.tmpOthers").c_str(), 4321, 4321), 0);
+        expected.push_back(".scheme.tnr.tmpOthers");
+    }
+    WriteWholeFile(dir_ / ".scheme.tnr.tmpGoes12", "a leftover\n");
+    const int held = ::open((dir_ / ".scheme.tnr.tmpLocked").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    WriteFileAtomically(file, "again\n");
+    ::close(held);
+    expected.push_back("scheme.tnr");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(ReadWholeFile(dir_ / "keep"), "not a leftover\n");
+}
+
+// The POSIX ACL as the kernel keeps it in system.posix_acl_access: a version, then entries of a
+// tag, the rights and an id.
+std::string AclValue(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+    std::string value;
+    const auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            value += static_cast<char>(v >> (8 * i));
+        }
+    };
+    put(2, 4);
+    for (const auto& [tag, rights, id] : entries) {
+        put(tag, 2);
+        put(rights, 2);
+        put(id, 4);
+    }
+    return value;
+}
+
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+std::string XattrOf(const fs::path& file, const char* name) {
+    char value[256];
+    const ssize_t got = ::getxattr(file.c_str(), name, value, sizeof value);
+    return got < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(got));
+}
+
+// Owner rw, another user rw through the ACL, the owning group r only, others nothing; the mask
+// (rw) stands where the group bits would.
+void GiveAclAndAttribute(const fs::path& file) {
+    const std::string acl = AclValue(
+        {{0x01, 6, kNoId}, {0x02, 6, 4322}, {0x04, 4, kNoId}, {0x10, 6, kNoId}, {0x20, 0, kNoId}});
+    ASSERT_EQ(::setxattr(file.c_str(), kAccessAcl, acl.data(), acl.size(), 0), 0)
+        << std::strerror(errno);
+    ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "site", 4, 0), 0) << std::strerror(errno);
+}
+
+bool XattrsWork(const fs::path& dir) {
+    const fs::path probe = dir / "probe";
+    WriteWholeFile(probe, "");
+    const bool work = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    fs::remove(probe);
+    return work;
+}
+
+// Saved as another user's file with a new file in its place, then with the new file unable to
+// carry the owner or the attributes (it is then written in place): the file keeps its owner,
+// group, mode, ACL and attributes either way.
+TEST_F(AtomicFileTest, ASaveKeepsTheOwnerAclAndAttributesOfWhatItReplaces) {
+    if (!XattrsWork(dir_)) {
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    }
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        AtomicWriteFaults faults;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"a new file carries them", {}, false},
+        {"a new named file carries them", {.noUnnamedTemp = true}, false},
+        {"the owner cannot be given", {.failChown = true}, true},
+        {"the attributes cannot be given", {.failXattrCopy = true}, true},
+    };
+    const fs::path file = dir_ / "shared.tnr";
+    for (const Case& c : cases) {
+        WriteWholeFile(file, "old\n");
+        if (root) {
+            ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+        }
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        GiveAclAndAttribute(file);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        ASSERT_EQ(before.st_mode & 07777, 0660u);  // the mask shows as the group bits
+        const std::string acl = XattrOf(file, kAccessAcl);
+
+        SetAtomicWriteFaultsForTesting(c.faults);
+        WriteFileAtomically(file, "new\n");
+        SetAtomicWriteFaultsForTesting({});
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(ReadWholeFile(file), "new\n") << c.name;
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace) << c.name;
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+        EXPECT_EQ(after.st_gid, before.st_gid) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.name;
+        // Without the ACL the group bits would give the owning group rw.
+        EXPECT_EQ(XattrOf(file, kAccessAcl), acl) << c.name;
+        EXPECT_EQ(XattrOf(file, "user.origin"), "site") << c.name;
+        EXPECT_EQ(Entries(), std::vector<std::string>{"shared.tnr"}) << c.name;
+        fs::remove(file);
+    }
+}
+
+// In a shared folder without the sticky bit an ordinary user may rename over another user's
+// file, but could not give the new one its owner: the file is written in place and stays theirs.
+TEST_F(AtomicFileTest, AnotherUsersFileInAnOpenFolderStaysTheirs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user; the injected chown "
+                        "failure covers this path";
+    }
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    const fs::path file = dir_ / "scheme.tnr";
+    WriteWholeFile(file, "old, and longer than the new content\n");
+    ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 02666), 0);
+    const ino_t inode = InodeOf(file);
+
+    EXPECT_EQ(SaveAsOrdinaryUser(file, "new\n"), SaveOutcome::Saved);
+    EXPECT_EQ(ReadWholeFile(file), "new\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4321u);
+    EXPECT_EQ(st.st_ino, inode);
+    // Never wider than before: the ordinary user's write drops the setgid bit, which only the
+    // owner could put back.
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"scheme.tnr"});
+}
+
+// A second instance creates the file between this save's look for it and the naming of the new
+// one, as two instances closing on a first run do: the later save replaces it whole.
+TEST_F(AtomicFileTest, AFileThatAppearsMeanwhileIsReplacedWhole) {
+    const fs::path file = dir_ / "Tintorel.ini";
+    SetAtomicWriteFaultsForTesting(
+        {.beforeLink = [](const char* path) { WriteWholeFile(path, "[other]\nFlags=0\n"); }});
+    WriteFileAtomically(file, "[Placement]\nFlags=1\n");
+    EXPECT_EQ(ReadWholeFile(file), "[Placement]\nFlags=1\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Tintorel.ini"});
 }
 
 }  // namespace

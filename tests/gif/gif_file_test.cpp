@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "files/file_contents.h"
 #include "support/expect_failure.h"
 #include "support/temp_files.h"
 
@@ -618,6 +622,96 @@ TEST_F(GifFileOnDisk, UnreadableOrNonRegularFileNamesThePath) {
         tintorel_test::ExpectFailure<EGifOpenError>([&] { gif.LoadFromFile(path); },
                                                     "Cannot open file " + path);
     }
+}
+
+// Reads at most 16 KiB at a time and runs `change` once, after the first read, as another
+// program changing the file between two of the load's reads would.
+class ChangeAfterFirstRead final : public FileReads {
+public:
+    explicit ChangeAfterFirstRead(std::function<void()> change) : change_(std::move(change)) {}
+    ssize_t Read(int fd, void* buffer, std::size_t count) override {
+        const ssize_t n = ::read(fd, buffer, std::min<std::size_t>(count, 16 * 1024));
+        if (change_) {
+            std::exchange(change_, nullptr)();
+        }
+        return n;
+    }
+
+private:
+    std::function<void()> change_;
+};
+
+// The load never faults: it sees the file as far as its data goes at each read.
+TEST_F(GifFileOnDisk, FileChangedWhileReadLoadsWhatItHolds) {
+    // The image lies past a comment of 300 KiB, so most of the file is read after the change.
+    const Bytes whole = GifBuilder()
+                            .Screen(2, 2, kFourColors)
+                            .Extension(0xFE, Bytes(300 * 1024, 'c'))
+                            .Add(Square())
+                            .Trailer()
+                            .Build();
+    const std::string text(whole.begin(), whole.end());
+    const auto cutTo = [](std::size_t size) {
+        return [size](const std::string& path) {
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        std::vector<std::uint32_t> pixels;  // empty: the load fails for want of an image
+    };
+    const Case cases[] = {
+        {"cut before the image", cutTo(100 * 1024), {}},
+        {"cut inside what was read already", cutTo(100), {}},
+        {"emptied", cutTo(0), {}},
+        // The 3 data bytes hold 6 codes of 3 bits: clear and 0 remain in the first.
+        {"cut inside the image's data",
+         cutTo(whole.size() - 4),
+         {kRed, TGifFile::kMissingColor, TGifFile::kMissingColor, TGifFile::kMissingColor}},
+        {"grown",
+         [&](const std::string& path) { tintorel_test::WriteWholeFile(path, text + text); },
+         {kRed, kGreen, kBlue, kWhite}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_.Write("changing.gif", text);
+        ChangeAfterFirstRead reads([&] { c.change(path); });
+        TGifFile gif;
+        if (c.pixels.empty()) {
+            tintorel_test::ExpectFailure<EGifRangeError>([&] { gif.LoadFromFile(path, reads); },
+                                                         "List index out of bounds (0)");
+            continue;
+        }
+        gif.LoadFromFile(path, reads);
+        EXPECT_EQ(PixelsOf(gif.GetBitmap()), c.pixels) << c.name;
+    }
+}
+
+TEST_F(GifFileOnDisk, ReadFailingMidwayNamesThePath) {
+    class FailSecondRead final : public FileReads {
+    public:
+        ssize_t Read(int fd, void* buffer, std::size_t count) override {
+            if (++reads_ == 2) {
+                errno = EIO;
+                return -1;
+            }
+            return ::read(fd, buffer, std::min<std::size_t>(count, 1024));
+        }
+
+    private:
+        int reads_ = 0;
+    } reads;
+    const Bytes bytes = GifBuilder()
+                            .Screen(2, 2, kFourColors)
+                            .Extension(0xFE, Bytes(4000, 'c'))
+                            .Add(Square())
+                            .Trailer()
+                            .Build();
+    const std::string path =
+        dir_.Write("failing.gif", {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    TGifFile gif;
+    tintorel_test::ExpectFailure<EGifOpenError>([&] { gif.LoadFromFile(path, reads); },
+                                                "Cannot open file " + path);
 }
 
 // A FIFO with no writer would hold a blocking open forever; the test opens the writing end

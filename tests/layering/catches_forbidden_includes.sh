@@ -31,7 +31,7 @@ done <<'CASES'
 1|files/a.cpp|#include "core/errors.h"
 1|files/a.cpp|#include <QFile>
 1|gif/a.cpp|#include "widgets/shape.h"
-0|gif/a.cpp|#include "files/mapped_file.h"
+0|gif/a.cpp|#include "files/file_contents.h"
 1|profile/a.cpp|#include "shell/settings_path.h"
 1|widgets/a.cpp|#include "scheme/scheme_file.h"
 0|widgets/a.cpp|#include <QWidget>

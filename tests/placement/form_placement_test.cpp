@@ -409,6 +409,13 @@ TEST_F(FormPlacementTest, ASessionEndWritesAsACloseDoes) {
               Record("Placement", "1", LayoutNormPos().c_str(), "0"));
     EXPECT_LT(ReadWholeFile(ini_).find("[other]"), ReadWholeFile(ini_).find("[Placement]"));
     EXPECT_TRUE(form->isVisible());
+
+    // The window stays open; moved and then closed, it writes its new place.
+    form->move(form->pos() + QPoint(40, 30));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->close());
+    EXPECT_NE(Value("Placement", "NormPos"), LayoutNormPos());
+    EXPECT_NE(Value("other", "NormPos"), LayoutNormPos());
 }
 
 TEST_F(FormPlacementTest, WithoutAnErrorHandlerAFailureIsThrown) {

@@ -1,6 +1,7 @@
 #include "profile/private_profile.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -274,6 +275,51 @@ TEST_F(PrivateProfileTest, AFileTooLargeToHoldReadsAsMissingAndIsNotRewritten) {
 
     ASSERT_EQ(::truncate(file_.c_str(), kMaxProfileFileSize), 0);
     EXPECT_EQ(GetPrivateProfileString("a", "k", "default", file_), "v");
+}
+
+// Two instances closing on a first run, when no settings file exists yet: both writes succeed,
+// and the file is the whole record of the later one. Each round starts them at once.
+TEST_F(PrivateProfileTest, TwoWritersOfAFirstFileBothSucceedAndTheLaterWinsWhole) {
+    const auto record = [](const char* value) {
+        return std::vector<ProfileEntry>{{"Flags", value}, {"ShowCmd", "1"}, {"NormPos", value}};
+    };
+    const auto alone = [&](const char* value) {
+        fs::remove(file_);
+        WritePrivateProfileStrings("Placement", record(value), file_);
+        return ReadWholeFile(file_);
+    };
+    const std::string first = alone("1");
+    const std::string second = alone("2");
+    for (int round = 0; round < 40; ++round) {
+        fs::remove(file_);
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        pid_t writers[2];
+        for (int i = 0; i < 2; ++i) {
+            writers[i] = ::fork();
+            ASSERT_GE(writers[i], 0);
+            if (writers[i] == 0) {
+                ::close(start[1]);
+                char go;
+                [[maybe_unused]] const ssize_t heard = ::read(start[0], &go, 1);  // the close
+                try {
+                    WritePrivateProfileStrings("Placement", record(i == 0 ? "1" : "2"), file_);
+                } catch (const std::exception&) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);  // both go
+        for (const pid_t writer : writers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const std::string left = ReadWholeFile(file_);
+        EXPECT_TRUE(left == first || left == second) << "round " << round << ": " << left;
+    }
 }
 
 }  // namespace

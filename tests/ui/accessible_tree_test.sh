@@ -1,6 +1,6 @@
 #!/bin/sh
 # Starts the program on a virtual X server with its own session bus and accessibility bus, and
-# checks what a screen reader sees of the main window (accessible_tree_test.py). Exits 77
+# checks what a screen reader sees of its windows (accessible_tree_test.py). Exits 77
 # (skipped) where a tool it needs is not installed.
 set -u
 
