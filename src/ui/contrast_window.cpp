@@ -145,7 +145,7 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
     }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QString n = QString::number(i + 1);
-        auto label = [table](const QString& name) {
+        auto label = [this, table](const QString& name) {
             auto* l = new QLabel(table);
             l->setObjectName(name);
             rowLabels_.push_back(l);
