@@ -75,10 +75,12 @@ struct MarkSheets {
 // What a reader says for a cell: ratios "to 1" rather than a colon, verdicts without the
 // marks, one level after the other. A changed name is what announces a changed verdict.
 void ShowSpoken(QLabel* label, const QString& text) {
+    // Compiled once: a pattern built per call cost more than the rest of a refresh.
     static const QRegularExpression kRatio("(\\d):1\\b");
+    static const QRegularExpression kMark("^[\u2713\u2717] ");
     QString spoken = text;
     spoken.replace(kRatio, "\\1 to 1");
-    spoken.remove(QRegularExpression("^[\u2713\u2717] "));
+    spoken.remove(kMark);
     spoken.replace(" AAA ", ", AAA ");
     if (label->accessibleName() != spoken) {
         label->setAccessibleName(spoken);
