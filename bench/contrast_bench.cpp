@@ -3,6 +3,7 @@
 // window's frame ever waits for the Contrast window's refresh.
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +63,8 @@ void SetContrastOpen(TForm1& form, bool open) {
     } else if (QWidget* contrast = ContrastWindow(form)) {
         contrast->hide();
     }
+    // The pointer on the slider, as in a drag.
+    QCursor::setPos(form.findChild<TRxSlider*>("red_slider")->mapToGlobal(QPoint(10, 10)));
     QApplication::processEvents();
 }
 

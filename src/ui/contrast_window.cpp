@@ -75,10 +75,12 @@ struct MarkSheets {
 // What a reader says for a cell: ratios "to 1" rather than a colon, verdicts without the
 // marks, one level after the other. A changed name is what announces a changed verdict.
 void ShowSpoken(QLabel* label, const QString& text) {
+    // Compiled once: a pattern built per call cost more than the rest of a refresh.
     static const QRegularExpression kRatio("(\\d):1\\b");
+    static const QRegularExpression kMark("^[\u2713\u2717] ");
     QString spoken = text;
     spoken.replace(kRatio, "\\1 to 1");
-    spoken.remove(QRegularExpression("^[\u2713\u2717] "));
+    spoken.remove(kMark);
     spoken.replace(" AAA ", ", AAA ");
     if (label->accessibleName() != spoken) {
         label->setAccessibleName(spoken);
@@ -145,10 +147,10 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
     }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QString n = QString::number(i + 1);
-        auto label = [table](const QString& name) {
+        auto label = [this, table](const QString& name) {
             auto* l = new QLabel(table);
             l->setObjectName(name);
-            l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            rowLabels_.push_back(l);
             return l;
         };
         auto button = [this, table, i](const QString& name, std::size_t level) {
@@ -288,6 +290,29 @@ bool TContrastWindow::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+// The rows' texts can be selected with the mouse, so they are selectable while the pointer is
+// over the window. Only then: a selectable label measures its text as a document, which made
+// every slider step cost several times over while the window was merely open.
+void TContrastWindow::SetRowsSelectable(bool selectable) {
+    for (QLabel* label : rowLabels_) {
+        if (!selectable && label->hasSelectedText()) {
+            continue;  // kept for Copy
+        }
+        label->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse
+                                                  : Qt::NoTextInteraction);
+    }
+}
+
+void TContrastWindow::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    SetRowsSelectable(true);
+}
+
+void TContrastWindow::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    SetRowsSelectable(false);
 }
 
 void TContrastWindow::showEvent(QShowEvent* event) {

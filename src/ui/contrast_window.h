@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/color_vision.h"
 #include "core/contrast.h"
@@ -50,11 +51,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool Seen() const { return isVisible() && !isMinimized(); }
+    void SetRowsSelectable(bool selectable);
     void ShowRows();
     void ShowSimulatedPreview();
     ImageContrast& ImageInUse();
@@ -75,6 +79,7 @@ private:
         std::array<QPushButton*, 2> suggest;  // AA, AAA
     };
     std::array<RowWidgets, 7> rows_{};
+    std::vector<QLabel*> rowLabels_;  // every label of the rows
     // What each row's buttons apply: its target and the two colours, while it has them.
     std::array<TColorTarget, 7> targets_{};
     std::array<std::optional<RowSuggestions>, 7> suggestions_{};

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -303,6 +304,28 @@ TEST_F(ContrastWindowTest, AThreeChannelCommandRefreshesItOnceTheLoopComesRound)
     EXPECT_EQ(Text(window, "rowMeasure", 1), "21.00:1");  // three changes, nothing done yet
     Settle();
     EXPECT_EQ(Text(window, "rowMeasure", 1), "20.29:1");  // #FBFBFB
+}
+
+TEST_F(ContrastWindowTest, RowTextsAreSelectableWhileThePointerIsOverTheWindow) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    Settle();
+    auto* name = Find<QLabel>(window, "rowName1");
+    auto* measure = Find<QLabel>(window, "rowMeasure1");
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &leave);
+    EXPECT_EQ(measure->textInteractionFlags(), Qt::NoTextInteraction);
+    const QPointF at(5, 5);
+    QEnterEvent enter(at, at, window->mapToGlobal(at));
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_EQ(name->textInteractionFlags(), Qt::TextSelectableByMouse);
+    EXPECT_EQ(measure->textInteractionFlags(), Qt::TextSelectableByMouse);
+
+    measure->setSelection(0, 2);
+    QCoreApplication::sendEvent(window, &leave);
+    EXPECT_EQ(name->textInteractionFlags(), Qt::NoTextInteraction);
+    // A selection stays for Copy.
+    EXPECT_EQ(measure->selectedText(), measure->text().left(2));
 }
 
 // What the Contrast window shows at the moment the preview paints.
