@@ -127,12 +127,14 @@ private:
     QString rowAtPaint_;
 };
 
-// Steps between black and full red: the first row's ratio changes at every one. Returns the
+// The text's steps between black and full red: the first row's ratio changes at every one, and
+// the preview shows each, also where a photo covers the background. Returns the
 // steps whose main window frame came after the Contrast window had refreshed.
 int StepsWaitingForContrast(TForm1& form, int steps) {
     SetContrastOpen(form, true);
     auto* row = ContrastWindow(form)->findChild<QLabel*>("rowMeasure1");
     TPaintOrder order(form.findChild<TPreviewArea*>("Panel2"), row);
+    form.findChild<QAction*>("TextColorcheck")->trigger();
     auto* red = form.findChild<TRxSlider*>("red_slider");
     int waited = 0;
     for (int i = 0; i < steps; ++i) {
