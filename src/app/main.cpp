@@ -12,11 +12,11 @@
 
 #include "app/command_line.h"
 #include "app/console_commands.h"
+#include "artwork/artwork.h"
 #include "desktop/termination_signals.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"
 #include "shell/version.h"
-#include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/first_paint.h"
 #include "ui/main_window.h"

@@ -1,6 +1,5 @@
 #include "files/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -355,21 +354,8 @@ void RemoveLeftovers(const std::string& realPath) {
     const std::string folderName = DirectoryOf(realPath);
     const FileDescriptor folder(
         OpenRetrying(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const int listed = folder.get() < 0 ? -1 : ::dup(folder.get());
-    DIR* const entries = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (entries == nullptr) {
-        if (listed >= 0) {
-            ::close(listed);
-        }
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries)) {
-        if (IsTempNameOf(entry->d_name, prefix)) {
-            names.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(entries);
+    const std::vector<std::string> names = FolderEntries(
+        folder.get(), [&prefix](const char* name) { return IsTempNameOf(name, prefix); });
     for (const std::string& name : names) {
         struct stat seen {};
         if (::fstatat(folder.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -1,5 +1,6 @@
 #include "files/file_contents.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,4 +155,24 @@ FileContents ReadFileContents(const std::string& path, std::size_t maxBytes) {
         file.bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return file;
+}
+
+std::vector<std::string> FolderEntries(int folder, const std::function<bool(const char*)>& keep) {
+    std::vector<std::string> names;
+    // The listing takes a descriptor of its own, so the caller's stays open for *at() calls.
+    const int listed = folder < 0 ? -1 : ::dup(folder);
+    DIR* const entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (entries == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (keep(entry->d_name)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(entries);
+    return names;
 }

@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 // What opened but is no regular file reports this code (a folder reports EISDIR).
 inline constexpr int kNotARegularFile = EINVAL;
@@ -69,6 +71,10 @@ int ReopenProbed(int probe, const std::string& path, const struct stat& seen, in
 // A descriptor for reading `path`, or -1 with errno set. Only a regular file is opened for
 // reading at all: the name is first opened without access, so opening a device has no effect.
 int OpenRegularFileForReading(const std::string& path);
+
+// The names in the open folder `folder` that `keep` accepts, read before any is acted on; none
+// where the folder cannot be listed.
+std::vector<std::string> FolderEntries(int folder, const std::function<bool(const char*)>& keep);
 
 struct FileContents {
     std::string bytes;

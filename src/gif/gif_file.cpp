@@ -414,6 +414,42 @@ void DecodeImage(gif_lzw::TSubBlocks& data, int min_code_size, const TImageDescr
                        std::min<std::uint64_t>(outcome.Pixels, count), palette, missing);
 }
 
+// The LZW minimum code size and the first sub-block's length, which open an image's data.
+struct TImageDataStart {
+    std::uint8_t min_code_size = 0;
+    std::uint8_t first_length = 0;
+};
+
+TImageDataStart ReadImageDataStart(TByteCursor& in) {
+    TImageDataStart start;
+    if (!in.Byte(start.min_code_size)) {
+        ThrowNoImageData();
+    }
+    gif_lzw::CheckMinCodeSize(start.min_code_size);
+    if (!in.Byte(start.first_length) || start.first_length == 0) {
+        ThrowNoImageData();  // not a single sub-block
+    }
+    return start;
+}
+
+// The image's pixels, and `missing` where its data ends early; the data is read to its end.
+TGifBitmap DecodeBitmap(TCursorSubBlocks& data, int min_code_size, const TImageDescriptor& image,
+                        const TPalette& palette, std::uint32_t missing) {
+    TGifBitmap bitmap;
+    bitmap.Width = image.width;
+    bitmap.Height = image.height;
+    // Not zero-filled: every pixel is written below, decoded or missing.
+    bitmap.Data =
+        std::make_unique_for_overwrite<std::uint32_t[]>(bitmap.PixelCount() + kSlackPixels);
+    if (min_code_size <= 8) {
+        DecodeImage<std::uint8_t>(data, min_code_size, image, palette, bitmap, missing);
+    } else {
+        DecodeImage<std::uint16_t>(data, min_code_size, image, palette, bitmap, missing);
+    }
+    data.SkipRest();
+    return bitmap;
+}
+
 void LoadImage(TByteCursor& in, TLoad& load) {
     const bool first = load.image_count == 0;
     ++load.image_count;
@@ -434,36 +470,14 @@ void LoadImage(TByteCursor& in, TLoad& load) {
         }
         palette = &local_palette;
     }
-    std::uint8_t min_code_size;
-    if (!in.Byte(min_code_size)) {
-        ThrowNoImageData();
-    }
-    gif_lzw::CheckMinCodeSize(min_code_size);
-    std::uint8_t first_length;
-    if (!in.Byte(first_length) || first_length == 0) {
-        ThrowNoImageData();  // not a single sub-block
-    }
-    TCursorSubBlocks data(in, first_length);
-
+    const TImageDataStart start = ReadImageDataStart(in);
+    TCursorSubBlocks data(in, start.first_length);
     if (!first) {
-        CheckOutcome(gif_lzw::CountPixels(data, min_code_size, PixelLimit(image)));
+        CheckOutcome(gif_lzw::CountPixels(data, start.min_code_size, PixelLimit(image)));
         data.SkipRest();
         return;
     }
-    TGifBitmap& bitmap = load.first;
-    bitmap.Width = image.width;
-    bitmap.Height = image.height;
-    // Not zero-filled: every pixel is written below, decoded or missing.
-    bitmap.Data =
-        std::make_unique_for_overwrite<std::uint32_t[]>(bitmap.PixelCount() + kSlackPixels);
-    if (min_code_size <= 8) {
-        DecodeImage<std::uint8_t>(data, min_code_size, image, *palette, bitmap,
-                                  TGifFile::kMissingColor);
-    } else {
-        DecodeImage<std::uint16_t>(data, min_code_size, image, *palette, bitmap,
-                                   TGifFile::kMissingColor);
-    }
-    data.SkipRest();
+    load.first = DecodeBitmap(data, start.min_code_size, image, *palette, TGifFile::kMissingColor);
 }
 
 // Blocks run to the trailer, the end of the data, or a byte that begins no known block.
@@ -524,27 +538,10 @@ void ReadFrame(TByteCursor& in, const TPalette& global_palette, TGifFrame& frame
     if (control.transparent_index >= 0) {
         palette[static_cast<std::size_t>(control.transparent_index)] = 0;
     }
-    std::uint8_t min_code_size;
-    if (!in.Byte(min_code_size)) {
-        ThrowNoImageData();
-    }
-    gif_lzw::CheckMinCodeSize(min_code_size);
-    std::uint8_t first_length;
-    if (!in.Byte(first_length) || first_length == 0) {
-        ThrowNoImageData();  // not a single sub-block
-    }
-    TCursorSubBlocks data(in, first_length);
-    TGifBitmap bitmap;
-    bitmap.Width = image.width;
-    bitmap.Height = image.height;
-    bitmap.Data =
-        std::make_unique_for_overwrite<std::uint32_t[]>(bitmap.PixelCount() + kSlackPixels);
-    if (min_code_size <= 8) {
-        DecodeImage<std::uint8_t>(data, min_code_size, image, palette, bitmap, 0);
-    } else {
-        DecodeImage<std::uint16_t>(data, min_code_size, image, palette, bitmap, 0);
-    }
-    data.SkipRest();
+    const TImageDataStart start = ReadImageDataStart(in);
+    TCursorSubBlocks data(in, start.first_length);
+    // Pixels the data never reaches show nothing: a browser leaves them transparent.
+    const TGifBitmap bitmap = DecodeBitmap(data, start.min_code_size, image, palette, 0);
     frame.Left = image.left;
     frame.Top = image.top;
     frame.Width = image.width;

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "artwork/artwork.h"
 #include "desktop/window_frame.h"
 #include "placement/form_placement.h"
 #include "shell/error_box.h"
 #include "shell/settings_path.h"
-#include "ui/artwork.h"
 #include "ui/enter_rgb_dialog.h"
 #include "ui/first_paint.h"
 #include "ui/hint_line.h"

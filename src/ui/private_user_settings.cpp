@@ -1,6 +1,5 @@
 #include "ui/private_user_settings.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,21 +54,8 @@ void RemoveLeftovers(const QString& base) {
     const QByteArray baseName = QFile::encodeName(base);
     const FileDescriptor folder(
         OpenRetrying(baseName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const int listed = folder.get() < 0 ? -1 : ::dup(folder.get());
-    DIR* const entries = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (entries == nullptr) {
-        if (listed >= 0) {
-            ::close(listed);
-        }
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries)) {
-        if (IsFolderName(entry->d_name)) {
-            names.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(entries);
+    const std::vector<std::string> names =
+        FolderEntries(folder.get(), [](const char* name) { return IsFolderName(name); });
     const auto now = std::chrono::system_clock::now();
     for (const std::string& name : names) {
         struct stat seen {};

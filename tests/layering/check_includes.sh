@@ -18,9 +18,10 @@ declare -A allowed=(
     [core]=""
     [image]="core files gif"
     [scheme]="core files image"
+    [artwork]=""
     [shell]="core widgets desktop files"
-    [ui]="core files gif image scheme shell widgets desktop placement profile"
-    [app]="core files gif image scheme shell ui widgets desktop placement profile"
+    [ui]="core files gif image scheme shell widgets desktop placement profile artwork"
+    [app]="core files gif image scheme shell ui widgets desktop placement profile artwork"
 )
 # Folders whose code is plain C++: no Qt, X11 or other library.
 plain="core files gif profile"

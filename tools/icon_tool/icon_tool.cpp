@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/artwork.h"
+#include "artwork/artwork.h"
 
 namespace {
 

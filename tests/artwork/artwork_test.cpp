@@ -1,4 +1,4 @@
-#include "ui/artwork.h"
+#include "artwork/artwork.h"
 
 #include <gtest/gtest.h>
 
