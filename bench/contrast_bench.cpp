@@ -127,12 +127,14 @@ private:
     QString rowAtPaint_;
 };
 
-// Steps between black and full red: the first row's ratio changes at every one. Returns the
+// The text's steps between black and full red: the first row's ratio changes at every one, and
+// the preview shows each, also where a photo covers the background. Returns the
 // steps whose main window frame came after the Contrast window had refreshed.
 int StepsWaitingForContrast(TForm1& form, int steps) {
     SetContrastOpen(form, true);
     auto* row = ContrastWindow(form)->findChild<QLabel*>("rowMeasure1");
     TPaintOrder order(form.findChild<TPreviewArea*>("Panel2"), row);
+    form.findChild<QAction*>("TextColorcheck")->trigger();
     auto* red = form.findChild<TRxSlider*>("red_slider");
     int waited = 0;
     for (int i = 0; i < steps; ++i) {
@@ -173,11 +175,15 @@ int main(int argc, char** argv) {
         std::printf("the photo could not be written\n");
         return 1;
     }
-    // --count-steps=open or =closed: 200 steps with no image and nothing else.
+    // --count-steps=open or =closed: 200 steps with no image and nothing else; photo-open and
+    // photo-closed the same over the photo.
     if (argc == 2 && std::strncmp(argv[1], "--count-steps=", 14) == 0) {
-        SetContrastOpen(PlainWindow(), std::strcmp(argv[1] + 14, "open") == 0);
-        CountedSteps(PlainWindow(), 20);  // the glyph caches filled
-        CountedSteps(PlainWindow(), 200);
+        const char* which = argv[1] + 14;
+        const bool photo = std::strncmp(which, "photo-", 6) == 0;
+        TForm1& form = photo ? PhotoWindow() : PlainWindow();
+        SetContrastOpen(form, std::strcmp(photo ? which + 6 : which, "open") == 0);
+        CountedSteps(form, 20);  // the glyph caches filled
+        CountedSteps(form, 200);
         return 0;
     }
     InitializeInterleaved(argc, argv);

@@ -13,12 +13,14 @@ namespace {
 // so no passing colour lies between two samples unseen; each passing step is then bisected.
 constexpr int kSteps = 8192;
 constexpr int kBisections = 40;
+constexpr double kBoundMargin = 1e-12;
 
 }  // namespace
 
 Backdrop::Backdrop(Rgb color) : oneColor_(true) {
     const std::pair<double, std::size_t> only[] = {{RelativeLuminance(color), 1}};
     overBackground_.emplace_back(only);
+    highest_ = overBackground_.front().HighestLowestRatio();
 }
 
 Backdrop::Backdrop(const ImageLuminances& image, Rgb background) {
@@ -61,6 +63,12 @@ Backdrop::Backdrop(const ImageLuminances& image, Rgb background) {
         }
     }
     oneColor_ = one && only;
+    for (std::size_t i = 0; i < overBackground_.size(); ++i) {
+        highest_ = std::min(highest_, overBackground_[i].HighestLowestRatio());
+        if (image_ != nullptr) {
+            highest_ = std::min(highest_, image_->frames[i].opaque.HighestLowestRatio());
+        }
+    }
 }
 
 namespace {
@@ -115,6 +123,16 @@ Rgb ColorOnHueLine(const Oklch& original, double lightness) {
 }
 
 std::optional<Suggestion> NearestPassingColor(Rgb original, const Backdrop& backdrop,
+                                              double threshold) {
+    // Against a photo hardly any threshold can be met: every step of the scan would fail. The
+    // margin covers the rounding of the ratios the scan computes.
+    if (!RatioReaches(backdrop.HighestLowestRatio() * (1 + kBoundMargin), threshold)) {
+        return std::nullopt;
+    }
+    return ScanForPassingColor(original, backdrop, threshold);
+}
+
+std::optional<Suggestion> ScanForPassingColor(Rgb original, const Backdrop& backdrop,
                                               double threshold) {
     const Oklch start = OklchOf(original);
     if (backdrop.Passes(original, threshold)) {

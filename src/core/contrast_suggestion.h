@@ -25,12 +25,15 @@ public:
     // One colour: no colour darker than black or lighter than white, so a side whose end
     // fails has nothing that passes.
     bool IsOneColor() const { return oneColor_; }
+    // No colour's lowest ratio exceeds it, rounding aside.
+    double HighestLowestRatio() const { return highest_; }
 
 private:
     const ImageLuminances* image_ = nullptr;
     // The background colour alone, or what each frame shows of it.
     std::vector<SortedLuminances> overBackground_;
     bool oneColor_ = false;
+    double highest_ = kHighestRatio;
 };
 
 // The colours a suggestion may take: `original`'s hue, its chroma where sRGB holds it at that
@@ -45,6 +48,10 @@ struct Suggestion {
 // None when no colour on the hue line passes (7:1 against mid grey has none). A foreground that
 // passes already is its own suggestion.
 std::optional<Suggestion> NearestPassingColor(Rgb original, const Backdrop& backdrop,
+                                              double threshold);
+// The same answer found by probing the hue line alone, without first asking whether any colour
+// can pass at all.
+std::optional<Suggestion> ScanForPassingColor(Rgb original, const Backdrop& backdrop,
                                               double threshold);
 
 struct RowSuggestions {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -136,6 +137,21 @@ void SortRange(Entry* first, Entry* last, std::size_t range, std::size_t ranges,
 // the counting itself. A luminance's slot grows with it (multiplications by powers of two are
 // exact), so the slots come out in order.
 struct SortedLuminancesBuilder {
+    // Against the darkest, black does best; against the lightest, white; between two
+    // neighbours, the luminance whose ratios to both are equal, the square root of theirs.
+    static double HighestLowestRatio(std::span<const Entry> entries) {
+        if (entries.empty()) {
+            return kHighestRatio;
+        }
+        double widestGap = 1;
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            widestGap = std::max(widestGap,
+                                 (entries[i].luminance + 0.05) / (entries[i - 1].luminance + 0.05));
+        }
+        return std::max({std::sqrt(widestGap), (entries.front().luminance + 0.05) / 0.05,
+                         1.05 / (entries.back().luminance + 0.05)});
+    }
+
     static SortedLuminances Build(std::vector<EntryList> parts) {
         std::size_t count = 0;
         for (const EntryList& part : parts) {
@@ -201,6 +217,7 @@ struct SortedLuminancesBuilder {
         }
         entries.resize(kept);
         sorted.pixels_ = pixels;
+        sorted.highestLowestRatio_ = HighestLowestRatio(sorted.Entries());
         return sorted;
     }
 };

@@ -14,6 +14,9 @@
 
 #include "core/srgb.h"
 
+// Black on white.
+inline constexpr double kHighestRatio = 21.0;
+
 // Distinct luminances in ascending order, each with the pixels of the lower ones before it.
 class SortedLuminances {
 public:
@@ -33,6 +36,9 @@ public:
     std::size_t PixelsBefore(std::size_t index) const {
         return index < entries_.size() ? entries_[index].pixelsBefore : pixels_;
     }
+    // The most any luminance from black to white can reach as its lowest ratio against these:
+    // a threshold above it is passed by no colour at all. 21 when there are none.
+    double HighestLowestRatio() const { return highestLowestRatio_; }
 
 private:
     friend struct SortedLuminancesBuilder;
@@ -58,6 +64,7 @@ private:
 
     std::vector<Entry, UnwrittenAllocator<Entry>> entries_;
     std::size_t pixels_ = 0;
+    double highestLowestRatio_ = kHighestRatio;
 };
 
 // One frame, reduced once.

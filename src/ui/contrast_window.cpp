@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <span>
@@ -42,6 +43,10 @@ QString FromStd(std::string_view text) {
 
 // Between the main window's frame and this one's.
 constexpr int kGap = 8;
+
+// A step's simulated preview comes at most this often while steps keep coming, in ms: a drag
+// renders the preview once, not twice, per frame.
+constexpr int kSimulationInterval = 33;
 
 // A dark green and a dark red, lightened where the palette is dark.
 constexpr Rgb kPassMark{0x00, 0x64, 0x00};
@@ -87,9 +92,16 @@ void ShowSpoken(QLabel* label, const QString& text) {
     }
 }
 
+// The spoken form follows the text alone: an unchanged text keeps it.
+void ShowText(QLabel* label, const QString& text) {
+    if (label->text() != text) {
+        label->setText(text);
+        ShowSpoken(label, text);
+    }
+}
+
 void ShowVerdict(QLabel* label, const QString& text, const QString& sheet) {
-    label->setText(text);
-    ShowSpoken(label, text);
+    ShowText(label, text);
     if (label->styleSheet() != sheet) {
         label->setStyleSheet(sheet);  // a new sheet re-polishes the label
     }
@@ -221,6 +233,15 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
     layout->addWidget(simulatedPreview_, 0, Qt::AlignLeft);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    simulationDue_ = new QTimer(this);
+    simulationDue_->setSingleShot(true);
+    connect(simulationDue_, &QTimer::timeout, this, [this] {
+        if (Seen()) {
+            ShowSimulatedPreview();
+            sinceStepSimulated_.start();
+        }
+    });
+
     connect(visionChoice_, &QComboBox::currentIndexChanged, this, [this] {
         if (Seen()) {
             ShowSimulatedPreview();
@@ -264,7 +285,21 @@ void TContrastWindow::Refresh() {
         return;
     }
     ShowRows();
+    simulationDue_->stop();
     ShowSimulatedPreview();
+}
+
+void TContrastWindow::ShowSimulatedPreviewSoon() {
+    if (simulationDue_->isActive()) {
+        return;  // it will show this step too
+    }
+    if (sinceStepSimulated_.isValid() && sinceStepSimulated_.elapsed() < kSimulationInterval) {
+        simulationDue_->start(kSimulationInterval -
+                              static_cast<int>(sinceStepSimulated_.elapsed()));
+        return;
+    }
+    ShowSimulatedPreview();
+    sinceStepSimulated_.start();
 }
 
 namespace {
@@ -286,7 +321,10 @@ void TContrastWindow::ScheduleRefresh() {
 bool TContrastWindow::event(QEvent* event) {
     if (event->type() == kRefreshEvent) {
         refreshPending_ = false;
-        Refresh();
+        if (Seen()) {
+            ShowRows();
+            ShowSimulatedPreviewSoon();
+        }
         return true;
     }
     return QWidget::event(event);
@@ -355,8 +393,7 @@ void TContrastWindow::ShowRows() {
         RowWidgets& w = rows_[i];
         targets_[i] = row.target;
         w.name->setText(FromStd(row.name));
-        w.measure->setText(FromStd(FormatMeasure(row)));
-        ShowSpoken(w.measure, w.measure->text());
+        ShowText(w.measure, FromStd(FormatMeasure(row)));
         if (!RowCounts(row, options)) {
             ShowVerdict(w.verdict, FromStd(kNotNeededUnderlined), {});
             ShowVerdict(w.large, {}, {});
@@ -383,7 +420,13 @@ void TContrastWindow::ShowRows() {
             const std::optional<Rgb>& c = colors[level];
             b->setEnabled(c.has_value());
             const QString hex = c ? FromStd(CssColor(*c, CssFormat::Hex)) : QString("none");
-            b->setText(QString("%1 (%2)").arg(hex, levels[level]));
+            const QString text = QString("%1 (%2)").arg(hex, levels[level]);
+            // The text names the colour: an unchanged one keeps its swatch, and the button is
+            // neither measured nor painted again.
+            if (b->text() == text) {
+                continue;
+            }
+            b->setText(text);
             b->setIcon(c ? Swatch(*c) : QIcon());
             b->setAccessibleName(
                 QString("Use %1 for %2, %3").arg(hex, FromStd(row.name), levels[level]));

@@ -4,6 +4,7 @@
 // with a colour-vision deficiency sees it. It reads the colour editor's page and the preview at
 // each refresh, and does the work only while it can be seen.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class TBackgroundImage;
 class TColorEditor;
 class TPreviewArea;
@@ -61,6 +63,8 @@ private:
     void SetRowsSelectable(bool selectable);
     void ShowRows();
     void ShowSimulatedPreview();
+    // During a drag the simulation is drawn about 30 times a second, the last step always.
+    void ShowSimulatedPreviewSoon();
     ImageContrast& ImageInUse();
 
     const TColorEditor& editor_;
@@ -87,6 +91,8 @@ private:
     QComboBox* visionChoice_ = nullptr;
     QLabel* simulatedPreview_ = nullptr;
     QImage seen_;  // the preview as drawn for the simulation, kept between refreshes
+    QTimer* simulationDue_ = nullptr;
+    QElapsedTimer sinceStepSimulated_;
 
     // The image as a browser paints it, counted once per image, and its last measures.
     qint64 imageKey_ = 0;

@@ -1,6 +1,8 @@
 #include "core/contrast_suggestion.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -183,3 +185,72 @@ TEST(ContrastSuggestion, ImageRowsMeasureTheSuggestionAgainstTheImage) {
 }
 
 }  // namespace
+
+TEST(ContrastSuggestion, TheBoundAnswersAsTheScanWouldOnRandomImages) {
+    // Few luminances, so that some thresholds lie just above and below what the widest gap
+    // allows; frames, transparent and partly transparent pixels included.
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> channel(0, 255);
+    auto any = [&] {
+        return Rgb{static_cast<std::uint8_t>(channel(random)),
+                   static_cast<std::uint8_t>(channel(random)),
+                   static_cast<std::uint8_t>(channel(random))};
+    };
+    auto pixel = [](Rgb c) {
+        return 0xFF000000u | std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+    };
+    int none = 0;
+    int found = 0;
+    for (int i = 0; i < 40; ++i) {
+        ImageLuminances image;
+        const int frames = 1 + i % 3;
+        const int pixels = 1 + static_cast<int>(random() % 4);
+        for (int f = 0; f < frames; ++f) {
+            std::vector<std::uint32_t> colors;
+            std::vector<std::uint8_t> alpha;
+            for (int p = 0; p < pixels; ++p) {
+                // Greys and black or white half the time: wide gaps, bounds near a threshold.
+                const int kind = static_cast<int>(random() % 4);
+                const auto g = static_cast<std::uint8_t>(kind == 0 ? 0 : 255);
+                colors.push_back(pixel(kind < 2 ? Rgb{g, g, g} : any()));
+                alpha.push_back(static_cast<std::uint8_t>(
+                    i % 4 == 3 ? std::array<int, 3>{0, 128, 255}[random() % 3] : 255));
+            }
+            image.frames.push_back(FrameLuminancesOf(colors, alpha));
+        }
+        const Backdrop backdrop(image, any());
+        for (int j = 0; j < 3; ++j) {
+            const Rgb fg = any();
+            for (double threshold : {3.0, 4.5, 7.0}) {
+                const auto fast = NearestPassingColor(fg, backdrop, threshold);
+                const auto scan = ScanForPassingColor(fg, backdrop, threshold);
+                ASSERT_EQ(fast.has_value(), scan.has_value()) << Hex(fg) << " at " << threshold;
+                if (fast) {
+                    EXPECT_EQ(fast->color, scan->color);
+                    EXPECT_EQ(fast->lightness, scan->lightness);
+                    ++found;
+                } else {
+                    none += RatioReaches(backdrop.HighestLowestRatio(), threshold) ? 0 : 1;
+                }
+            }
+        }
+    }
+    // Both answers were given, the bound's "none" among them.
+    EXPECT_GT(none, 0);
+    EXPECT_GT(found, 0);
+}
+
+TEST(ContrastSuggestion, TheBoundLiesAtTheEndsOrBetweenNeighbours) {
+    // Black and white: the best lies at the geometric middle, sqrt(21); one luminance: at the
+    // farther end.
+    const std::vector<std::uint32_t> both = {0xFF000000, 0xFFFFFFFF};
+    const ImageLuminances image = LuminancesOf(both);
+    EXPECT_DOUBLE_EQ(Backdrop(image, kWhite).HighestLowestRatio(), std::sqrt(21.0));
+    const Rgb grey{0x77, 0x77, 0x77};
+    EXPECT_DOUBLE_EQ(Backdrop(grey).HighestLowestRatio(),
+                     std::max(ContrastRatio(grey, kBlack), ContrastRatio(grey, kWhite)));
+    // Nothing passes above it, and a colour near it does come close.
+    const double middle = std::sqrt(1.05 * 0.05) - 0.05;
+    EXPECT_NEAR(Backdrop(image, kWhite).LowestRatio(middle), std::sqrt(21.0), 1e-12);
+    EXPECT_FALSE(NearestPassingColor({0x40, 0x40, 0x40}, Backdrop(image, kWhite), 4.6));
+}

@@ -415,6 +415,28 @@ TEST_F(ContrastWindowTest, TheSimulatedPreviewIsThePreviewAsTheChosenReaderSeesI
               preview->grab().toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
+TEST_F(ContrastWindowTest, DuringADragTheSimulatedPreviewCatchesUpWithTheLastStep) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    Find<QComboBox>(window, "visionChoice")->setCurrentIndex(4);
+    auto* seen = Find<QLabel>(window, "simulatedPreview");
+    auto* preview = Find<TPreviewArea>(form.get(), "Panel2");
+    // Steps faster than the simulation is drawn: the rows follow each, the preview the last.
+    for (int value = 0; value <= 40; value += 4) {
+        Slider("red_slider")->setValue(value);
+        Settle();
+    }
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "16.83:1");  // black on #28FFFF
+    const auto shown = [&] {
+        return seen->pixmap().toImage().convertToFormat(QImage::Format_ARGB32) ==
+               Simulated(preview->grab().toImage(), ColorVision::Achromatopsia);
+    };
+    for (int i = 0; i < 50 && !shown(); ++i) {
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(ContrastWindowTest, HiddenItWaitsAndComesBackUpToDate) {
     TContrastWindow* window = OpenContrast();
     ASSERT_NE(window, nullptr);
