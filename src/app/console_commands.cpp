@@ -54,8 +54,6 @@ LoadedScheme ReadScheme(const std::string& path, std::ostream& err, std::string&
                 << ": warning: " << kCannotReadFileType << '\n';
         }
         page.BackgroundImageSet = true;
-    } else {
-        page.BackgroundImageSet = false;
     }
     page = ClampedPage(std::move(page));
     return loaded;

@@ -1,12 +1,10 @@
 #include "app/console_text.h"
 
-#include <array>
 #include <cstdint>
 
-namespace {
+#include "core/number_format.h"
 
-constexpr std::array<char, 16> kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                             '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+namespace {
 
 // The C escapes a reader knows at sight; every other control byte is a "\x" escape.
 struct NamedEscape {
@@ -18,8 +16,7 @@ constexpr NamedEscape kNamedEscapes[] = {{'\a', 'a'}, {'\b', 'b'}, {'\t', 't'}, 
 
 void AppendHex(std::string& out, unsigned char byte) {
     out += "\\x";
-    out += kHexDigits[byte >> 4];
-    out += kHexDigits[byte & 0x0F];
+    out += HexPair(byte);
 }
 
 void AppendEscaped(std::string& out, unsigned char byte) {
