@@ -74,6 +74,25 @@ int ImageMeasure::SharePercentBelow() const {
     return std::clamp(nearest, 1, 99);
 }
 
+std::size_t InsertionPoint(double luminance, std::span<const SortedLuminances::Entry> entries) {
+    using Entry = SortedLuminances::Entry;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), luminance,
+                                     [](const Entry& e, double l) { return e.luminance < l; });
+    return static_cast<std::size_t>(at - entries.begin());
+}
+
+double LowestRatioAt(double luminance, std::span<const SortedLuminances::Entry> entries,
+                     std::size_t at) {
+    double lowest = 21.0;
+    if (at < entries.size()) {
+        lowest = std::min(lowest, LuminanceRatio(luminance, entries[at].luminance));
+    }
+    if (at > 0) {
+        lowest = std::min(lowest, LuminanceRatio(luminance, entries[at - 1].luminance));
+    }
+    return lowest;
+}
+
 namespace {
 
 // The lowest ratio against one frame and its pixels below 4.5:1, searched in each sorted part:
@@ -86,14 +105,9 @@ struct FrameSearch {
     void Add(double fg, const SortedLuminances& part) {
         using Entry = SortedLuminances::Entry;
         const std::span<const Entry> entries = part.Entries();
-        const auto at = std::lower_bound(entries.begin(), entries.end(), fg,
-                                         [](const Entry& e, double l) { return e.luminance < l; });
-        if (at != entries.end()) {
-            lowest = std::min(lowest, LuminanceRatio(fg, at->luminance));
-        }
-        if (at != entries.begin()) {
-            lowest = std::min(lowest, LuminanceRatio(fg, (at - 1)->luminance));
-        }
+        const std::size_t index = InsertionPoint(fg, entries);
+        lowest = std::min(lowest, LowestRatioAt(fg, entries, index));
+        const auto at = entries.begin() + static_cast<std::ptrdiff_t>(index);
         const auto reaches = [fg](const Entry& e) {
             return RatioReaches(LuminanceRatio(fg, e.luminance), kTextAA);
         };

@@ -21,6 +21,12 @@ double ContrastRatio(Rgb a, Rgb b);
 // The same from two relative luminances.
 double LuminanceRatio(double a, double b);
 
+// Where `luminance` goes among sorted entries, and the lowest ratio against them from there: the
+// ratio grows with the distance on either side, so it lies at a neighbour (21 with no entries).
+std::size_t InsertionPoint(double luminance, std::span<const SortedLuminances::Entry> entries);
+double LowestRatioAt(double luminance, std::span<const SortedLuminances::Entry> entries,
+                     std::size_t at);
+
 // True when `ratio` reaches `threshold`, compared exactly: 4.4999999999996 fails 4.5, as WCAG's
 // tools fail it. Every verdict, the image's share included, asks this.
 bool RatioReaches(double ratio, double threshold);

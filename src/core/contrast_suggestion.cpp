@@ -75,17 +75,8 @@ namespace {
 
 // The lowest ratio against one sorted part: at the nearest luminance on either side.
 double LowestAgainst(double luminance, const SortedLuminances& part, double lowest) {
-    using Entry = SortedLuminances::Entry;
-    const std::span<const Entry> entries = part.Entries();
-    const auto above = std::lower_bound(entries.begin(), entries.end(), luminance,
-                                        [](const Entry& e, double l) { return e.luminance < l; });
-    if (above != entries.end()) {
-        lowest = std::min(lowest, LuminanceRatio(luminance, above->luminance));
-    }
-    if (above != entries.begin()) {
-        lowest = std::min(lowest, LuminanceRatio(luminance, std::prev(above)->luminance));
-    }
-    return lowest;
+    const auto entries = part.Entries();
+    return std::min(lowest, LowestRatioAt(luminance, entries, InsertionPoint(luminance, entries)));
 }
 
 }  // namespace
@@ -190,7 +181,9 @@ std::array<std::optional<RowSuggestions>, 7> SuggestColors(const ContrastRows& r
         if (row.image && !imageBackdrop) {
             imageBackdrop.emplace(image, row.against);
         }
-        const Backdrop backdrop = row.image ? *imageBackdrop : Backdrop(row.against);
+        // The image's backdrop holds every frame's luminances: used where it lies, not copied.
+        std::optional<Backdrop> colorBackdrop;
+        const Backdrop& backdrop = row.image ? *imageBackdrop : colorBackdrop.emplace(row.against);
         auto nearest = [&](Level level) -> std::optional<Rgb> {
             const auto s = NearestPassingColor(row.foreground, backdrop,
                                                Threshold(row, level, options.largeText));
