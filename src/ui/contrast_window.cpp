@@ -77,6 +77,17 @@ struct MarkSheets {
     QString fail;
 };
 
+// Shading takes a few dozen ratios and two style sheets; a step reuses the last background's.
+const MarkSheets& MarksFor(const QColor& window) {
+    static std::optional<MarkSheets> sheets;
+    static QRgb shadedFor = 0;
+    if (!sheets || shadedFor != window.rgba()) {
+        sheets.emplace(window);
+        shadedFor = window.rgba();
+    }
+    return *sheets;
+}
+
 // What a reader says for a cell: ratios "to 1" rather than a colon, verdicts without the
 // marks, one level after the other. A changed name is what announces a changed verdict.
 void ShowSpoken(QLabel* label, const QString& text) {
@@ -387,7 +398,7 @@ void TContrastWindow::ShowRows() {
     const ContrastRows rows = CheckContrastAgainst(PageColorsOf(input), image);
     const ContrastOptions options{.linksUnderlined = linksUnderlined_->isChecked()};
     suggestions_ = SuggestColors(rows, image.Image(), options);
-    const MarkSheets marks(palette().color(backgroundRole()));
+    const MarkSheets& marks = MarksFor(palette().color(backgroundRole()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ContrastRow& row = rows[i];
         RowWidgets& w = rows_[i];

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "artwork/artwork.h"
+#include "desktop/beside_placement.h"
 #include "desktop/window_frame.h"
 #include "placement/form_placement.h"
 #include "shell/error_box.h"
@@ -128,11 +129,7 @@ QRect FirstRunGeometry() {
     if (screen == nullptr) {
         return kDefaultOuterGeometry;
     }
-    const QRect work = screen->availableGeometry();
-    QRect outer = kDefaultOuterGeometry;
-    outer.moveLeft(std::max(work.left(), std::min(outer.left(), work.right() + 1 - outer.width())));
-    outer.moveTop(std::max(work.top(), std::min(outer.top(), work.bottom() + 1 - outer.height())));
-    return outer;
+    return KeptInside(kDefaultOuterGeometry, screen->availableGeometry());
 }
 
 }  // namespace
