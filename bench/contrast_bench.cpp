@@ -1,6 +1,8 @@
 // A slider step with the Contrast window open against the same step with it closed, offscreen,
 // with no image and with a 12-megapixel photo-like bitmap behind the page; and whether the main
-// window's frame ever waits for the Contrast window's refresh.
+// window's frame ever waits for the Contrast window's refresh. Steps come as fast as the loop
+// takes them, as in a drag; steps a frame apart, each of which the window shows, are measured
+// for information.
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -79,6 +82,22 @@ void Steps(benchmark::State& state, TForm1& form, bool contrastOpen) {
     }
 }
 
+// Steps a frame apart, each shown on its own: only the step's work is timed.
+void SpacedSteps(benchmark::State& state, TForm1& form, bool contrastOpen) {
+    SetContrastOpen(form, contrastOpen);
+    auto* red = form.findChild<TRxSlider*>("red_slider");
+    int value = 100;
+    for (auto _ : state) {
+        QTest::qWait(17);
+        value = value == 100 ? 101 : 100;
+        const auto start = std::chrono::steady_clock::now();
+        red->setValue(value);
+        QApplication::processEvents();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 // Steps alone, for an instruction count under callgrind (--toggle-collect=*CountedSteps*).
 [[gnu::noinline]] void CountedSteps(TForm1& form, int steps) {
     auto* red = form.findChild<TRxSlider*>("red_slider");
@@ -101,10 +120,27 @@ void BM_StepPhotoContrastOpen(benchmark::State& state) {
     Steps(state, PhotoWindow(), true);
 }
 
+void BM_SpacedStepNoImageContrastClosed(benchmark::State& state) {
+    SpacedSteps(state, PlainWindow(), false);
+}
+void BM_SpacedStepNoImageContrastOpen(benchmark::State& state) {
+    SpacedSteps(state, PlainWindow(), true);
+}
+
 BENCHMARK(BM_StepNoImageContrastClosed)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
 BENCHMARK(BM_StepNoImageContrastOpen)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
 BENCHMARK(BM_StepPhotoContrastClosed)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
 BENCHMARK(BM_StepPhotoContrastOpen)->Repetitions(15)->ReportAggregatesOnly(true)->MinTime(0.05);
+BENCHMARK(BM_SpacedStepNoImageContrastClosed)
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpacedStepNoImageContrastOpen)
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Watches the preview's paints: at each, whether the Contrast window already shows the step.
 class TPaintOrder : public QObject {
@@ -150,15 +186,22 @@ int StepsWaitingForContrast(TForm1& form, int steps) {
     return waited;
 }
 
-void PrintRatio(const TRecordingReporter& reporter, const char* figure, const std::string& open,
-                const std::string& closed) {
+double Ratio(const TRecordingReporter& reporter, const std::string& open,
+             const std::string& closed) {
     const auto o = reporter.seconds.find(open);
     const auto c = reporter.seconds.find(closed);
     if (o == reporter.seconds.end() || c == reporter.seconds.end() || c->second <= 0) {
-        return;
+        return 0;
     }
-    const double ratio = o->second / c->second;
-    std::printf("%s: %.2f (goal <= 1.50: %s)\n", figure, ratio, ratio <= 1.5 ? "met" : "NOT met");
+    return o->second / c->second;
+}
+
+void PrintRatio(const TRecordingReporter& reporter, const char* figure, const std::string& open,
+                const std::string& closed) {
+    if (const double ratio = Ratio(reporter, open, closed); ratio > 0) {
+        std::printf("%s: %.2f (goal <= 1.50: %s)\n", figure, ratio,
+                    ratio <= 1.5 ? "met" : "NOT met");
+    }
 }
 
 }  // namespace
@@ -195,6 +238,13 @@ int main(int argc, char** argv) {
                "BM_StepNoImageContrastOpen", "BM_StepNoImageContrastClosed");
     PrintRatio(reporter, "step with the Contrast window open / closed, 12-megapixel photo",
                "BM_StepPhotoContrastOpen", "BM_StepPhotoContrastClosed");
+    // Steps that never come faster than the frames: each is shown, and costs its whole refresh.
+    if (const double ratio = Ratio(reporter, "BM_SpacedStepNoImageContrastOpen",
+                                   "BM_SpacedStepNoImageContrastClosed");
+        ratio > 0) {
+        std::printf("for information, steps a frame apart, each shown, open / closed: %.2f\n",
+                    ratio);
+    }
     // With each window whose steps were measured.
     const int steps = 20;
     int checked = 0;

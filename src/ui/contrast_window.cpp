@@ -29,6 +29,7 @@
 #include "ui/preview_area.h"
 #include "widgets/accessible_role.h"
 #include "widgets/accessible_table.h"
+#include "widgets/steady_label.h"
 
 // Children by object name, n the row 1..7 in its order: rowName<n>, rowMeasure<n>,
 // rowVerdict<n> (body text), rowLarge<n> (large text), rowApca<n>, rowSuggestAA<n> and
@@ -43,6 +44,10 @@ QString FromStd(std::string_view text) {
 
 // Between the main window's frame and this one's.
 constexpr int kGap = 8;
+
+// Rows come at most once a frame at 60 Hz, in ms: faster steps would change texts that no
+// screen shows, and flood a screen reader with names.
+constexpr int kStepInterval = 16;
 
 // A step's simulated preview comes at most this often while steps keep coming, in ms: a drag
 // renders the preview once, not twice, per frame.
@@ -90,7 +95,7 @@ const MarkSheets& MarksFor(const QColor& window) {
 
 // What a reader says for a cell: ratios "to 1" rather than a colon, verdicts without the
 // marks, one level after the other. A changed name is what announces a changed verdict.
-void ShowSpoken(QLabel* label, const QString& text) {
+void ShowSpoken(TSteadyLabel* label, const QString& text) {
     // Compiled once: a pattern built per call cost more than the rest of a refresh.
     static const QRegularExpression kRatio("(\\d):1\\b");
     static const QRegularExpression kMark("^[\u2713\u2717] ");
@@ -104,14 +109,14 @@ void ShowSpoken(QLabel* label, const QString& text) {
 }
 
 // The spoken form follows the text alone: an unchanged text keeps it.
-void ShowText(QLabel* label, const QString& text) {
+void ShowText(TSteadyLabel* label, const QString& text) {
     if (label->text() != text) {
-        label->setText(text);
+        label->SetText(text);
         ShowSpoken(label, text);
     }
 }
 
-void ShowVerdict(QLabel* label, const QString& text, const QString& sheet) {
+void ShowVerdict(TSteadyLabel* label, const QString& text, const QString& sheet) {
     ShowText(label, text);
     if (label->styleSheet() != sheet) {
         label->setStyleSheet(sheet);  // a new sheet re-polishes the label
@@ -170,8 +175,7 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
     }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const QString n = QString::number(i + 1);
-        auto label = [this, table](const QString& name) {
-            auto* l = new QLabel(table);
+        auto label = [this](auto* l, const QString& name) {
             l->setObjectName(name);
             rowLabels_.push_back(l);
             return l;
@@ -189,18 +193,19 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
             });
             return b;
         };
-        rows_[i] = {label("rowName" + n),
-                    label("rowMeasure" + n),
-                    label("rowVerdict" + n),
-                    label("rowLarge" + n),
-                    label("rowApca" + n),
+        rows_[i] = {label(new QLabel(table), "rowName" + n),
+                    label(new TSteadyLabel(table), "rowMeasure" + n),
+                    label(new TSteadyLabel(table), "rowVerdict" + n),
+                    label(new TSteadyLabel(table), "rowLarge" + n),
+                    label(new TSteadyLabel(table), "rowApca" + n),
                     {button("rowSuggestAA" + n, 0), button("rowSuggestAAA" + n, 1)}};
         const int r = static_cast<int>(i) + 1;
         grid->addWidget(rows_[i].name, r, 0);
-        grid->addWidget(rows_[i].measure, r, 1);
-        grid->addWidget(rows_[i].verdict, r, 2);
-        grid->addWidget(rows_[i].large, r, 3);
-        grid->addWidget(rows_[i].apca, r, 4);
+        constexpr Qt::Alignment kCell = Qt::AlignLeft | Qt::AlignVCenter;
+        grid->addWidget(rows_[i].measure, r, 1, kCell);
+        grid->addWidget(rows_[i].verdict, r, 2, kCell);
+        grid->addWidget(rows_[i].large, r, 3, kCell);
+        grid->addWidget(rows_[i].apca, r, 4, kCell);
         grid->addWidget(rows_[i].suggest[0], r, 5);
         grid->addWidget(rows_[i].suggest[1], r, 6);
         const RowWidgets& w = rows_[i];
@@ -253,6 +258,14 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
         }
     });
 
+    stepDue_ = new QTimer(this);
+    stepDue_->setSingleShot(true);
+    connect(stepDue_, &QTimer::timeout, this, [this] {
+        if (Seen()) {
+            ShowStep();
+        }
+    });
+
     connect(visionChoice_, &QComboBox::currentIndexChanged, this, [this] {
         if (Seen()) {
             ShowSimulatedPreview();
@@ -295,9 +308,17 @@ void TContrastWindow::Refresh() {
     if (!Seen()) {
         return;
     }
+    stepDue_->stop();
     ShowRows();
+    sinceStepShown_.start();
     simulationDue_->stop();
     ShowSimulatedPreview();
+}
+
+void TContrastWindow::ShowStep() {
+    ShowRows();
+    sinceStepShown_.start();
+    ShowSimulatedPreviewSoon();
 }
 
 void TContrastWindow::ShowSimulatedPreviewSoon() {
@@ -329,12 +350,21 @@ void TContrastWindow::ScheduleRefresh() {
     QCoreApplication::postEvent(this, new QEvent(kRefreshEvent), Qt::LowEventPriority);
 }
 
+bool TContrastWindow::RefreshDue() const {
+    return refreshPending_ || stepDue_->isActive();
+}
+
 bool TContrastWindow::event(QEvent* event) {
     if (event->type() == kRefreshEvent) {
         refreshPending_ = false;
-        if (Seen()) {
-            ShowRows();
-            ShowSimulatedPreviewSoon();
+        if (!Seen() || stepDue_->isActive()) {
+            return true;  // the coming frame shows this step too
+        }
+        const qint64 since = sinceStepShown_.isValid() ? sinceStepShown_.elapsed() : kStepInterval;
+        if (since < kStepInterval) {
+            stepDue_->start(kStepInterval - static_cast<int>(since));
+        } else {
+            ShowStep();
         }
         return true;
     }
@@ -414,7 +444,7 @@ void TContrastWindow::ShowRows() {
             ShowVerdict(w.large, VerdictText(row.passesLargeAA, FormatLargeTextVerdicts(row)),
                         marks.Of(row.passesLargeAA));
         }
-        w.apca->setText(FromStd(FormatApca(row)));
+        w.apca->SetText(FromStd(FormatApca(row)));
         const std::optional<RowSuggestions>& s = suggestions_[i];
         const std::array<std::optional<Rgb>, 2> colors = {s ? s->aa : std::nullopt,
                                                           s ? s->aaa : std::nullopt};

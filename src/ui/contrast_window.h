@@ -25,6 +25,7 @@ class QTimer;
 class TBackgroundImage;
 class TColorEditor;
 class TPreviewArea;
+class TSteadyLabel;
 
 class TContrastWindow : public QWidget {
     Q_OBJECT
@@ -45,8 +46,11 @@ public:
     void Refresh();
     // A Refresh once the event loop comes round, after the repaints the change asked for: a
     // command that changes three channels, or a scheme load's walk through the targets, costs
-    // one.
+    // one. Steps that come faster than a screen's frames are shown once a frame, the last one
+    // always.
     void ScheduleRefresh();
+    // Whether a step waits for its frame.
+    bool RefreshDue() const;
 
     ColorVision Vision() const;
 
@@ -63,6 +67,7 @@ private:
     void SetRowsSelectable(bool selectable);
     void ShowRows();
     void ShowSimulatedPreview();
+    void ShowStep();
     // During a drag the simulation is drawn about 30 times a second, the last step always.
     void ShowSimulatedPreviewSoon();
     ImageContrast& ImageInUse();
@@ -76,10 +81,12 @@ private:
 
     struct RowWidgets {
         QLabel* name;
-        QLabel* measure;
-        QLabel* verdict;
-        QLabel* large;
-        QLabel* apca;
+        // Changed at every step: each is its text's size, so the rows are laid out again only
+        // where a text's width changes.
+        TSteadyLabel* measure;
+        TSteadyLabel* verdict;
+        TSteadyLabel* large;
+        TSteadyLabel* apca;
         std::array<QPushButton*, 2> suggest;  // AA, AAA
     };
     std::array<RowWidgets, 7> rows_{};
@@ -93,6 +100,8 @@ private:
     QImage seen_;  // the preview as drawn for the simulation, kept between refreshes
     QTimer* simulationDue_ = nullptr;
     QElapsedTimer sinceStepSimulated_;
+    QTimer* stepDue_ = nullptr;
+    QElapsedTimer sinceStepShown_;
 
     // The image as a browser paints it, counted once per image, and its last measures.
     qint64 imageKey_ = 0;

@@ -202,6 +202,9 @@ TEST(ContrastWindowTable, ReadsEachPairAsARow) {
         form.findChild<TRxSlider*>(slider)->setValue(0x77);
     }
     QCoreApplication::processEvents();
+    while (window->RefreshDue()) {
+        QTest::qWait(2);  // a frame later
+    }
     EXPECT_EQ(cell(0, 0), "4.47 to 1");
     EXPECT_EQ(cell(0, 1), "AA fail, AAA fail");
     EXPECT_TRUE(grid->cellAt(0, 4)->text(QAccessible::Name).startsWith("Use #"));

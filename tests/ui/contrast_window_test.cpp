@@ -52,8 +52,15 @@ protected:
         TColorDialog::SetRunner({});
     }
 
-    // The window refreshes once the event loop comes round after a change.
-    static void Settle() { QCoreApplication::processEvents(); }
+    // The window refreshes once the event loop comes round after a change, and at most once a
+    // frame.
+    void Settle() const {
+        QCoreApplication::processEvents();
+        auto* window = form->findChild<TContrastWindow*>();
+        for (int i = 0; window != nullptr && window->RefreshDue() && i < 500; ++i) {
+            QTest::qWait(2);
+        }
+    }
 
     template <typename W = QWidget>
     W* Find(QObject* parent, const QString& name) const {
@@ -435,6 +442,19 @@ TEST_F(ContrastWindowTest, DuringADragTheSimulatedPreviewCatchesUpWithTheLastSte
         QTest::qWait(10);
     }
     EXPECT_TRUE(shown());
+}
+
+TEST_F(ContrastWindowTest, StepsFasterThanAFrameEndOnTheLastStep) {
+    TContrastWindow* window = OpenContrast();
+    ASSERT_NE(window, nullptr);
+    Settle();
+    // Each step's own turn of the loop, with no time for a frame between them.
+    for (int value = 0; value <= 0x28; value += 4) {
+        Slider("red_slider")->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    Settle();
+    EXPECT_EQ(Text(window, "rowMeasure", 1), "16.83:1");  // black on #28FFFF
 }
 
 TEST_F(ContrastWindowTest, HiddenItWaitsAndComesBackUpToDate) {
