@@ -14,7 +14,7 @@ declare -A sets=(
     # the compiler and build tools, Qt (its SVG module only draws the installed icon), and what
     # the program needs at run time: the Qt platform plugins and the fonts the windows ask for
     [run]="make cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
-           qt6-qpa-plugins fontconfig fonts-dejavu-core xfonts-scalable"
+           libfontconfig-dev qt6-qpa-plugins fontconfig fonts-dejavu-core xfonts-scalable"
     # giflib only as the decoder's reference; clang-format and clang-tidy check the sources;
     # Xvfb and openbox for the real-X tests; a session bus, the accessibility bus and pyatspi
     # for the screen reader's view; Chromium paints the program's CSS headless

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/console_commands.h"
 #include "artwork/artwork.h"
+#include "desktop/font_config_warmup.h"
 #include "desktop/termination_signals.h"
 #include "shell/about_box.h"
 #include "shell/error_box.h"
@@ -53,11 +54,14 @@ int main(int argc, char** argv) {
         return RunConsoleCommand(line, path, std::cout, std::cerr);
     }
 
+    // Read while the application connects to the display.
+    TFontConfigWarmup fontConfig;
     QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon());
     // Only the main window's close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    fontConfig.Wait();
     TForm1 Form1;
     TForm3 Form3;
     TAboutBox AboutBox(AboutLogo, &Form1);
