@@ -12,7 +12,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <span>
@@ -30,6 +29,7 @@
 #include "widgets/accessible_role.h"
 #include "widgets/accessible_table.h"
 #include "widgets/steady_label.h"
+#include "widgets/throttle.h"
 
 // Children by object name, n the row 1..7 in its order: rowName<n>, rowMeasure<n>,
 // rowVerdict<n> (body text), rowLarge<n> (large text), rowApca<n>, rowSuggestAA<n> and
@@ -45,12 +45,11 @@ QString FromStd(std::string_view text) {
 // Between the main window's frame and this one's.
 constexpr int kGap = 8;
 
-// Rows come at most once a frame at 60 Hz, in ms: faster steps would change texts that no
-// screen shows, and flood a screen reader with names.
-constexpr int kStepInterval = 16;
+// While steps keep coming, a step's rows come at most this often, in ms: a frame at 60 Hz.
+constexpr int kRowsInterval = 16;
 
-// A step's simulated preview comes at most this often while steps keep coming, in ms: a drag
-// renders the preview once, not twice, per frame.
+// And its simulated preview at most this often: a drag renders the preview once, not twice, per
+// frame.
 constexpr int kSimulationInterval = 33;
 
 // A dark green and a dark red, lightened where the palette is dark.
@@ -249,22 +248,17 @@ TContrastWindow::TContrastWindow(const TColorEditor& editor, const TBackgroundIm
     layout->addWidget(simulatedPreview_, 0, Qt::AlignLeft);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    simulationDue_ = new QTimer(this);
-    simulationDue_->setSingleShot(true);
-    connect(simulationDue_, &QTimer::timeout, this, [this] {
-        if (Seen()) {
-            ShowSimulatedPreview();
-            sinceStepSimulated_.start();
-        }
-    });
-
-    stepDue_ = new QTimer(this);
-    stepDue_->setSingleShot(true);
-    connect(stepDue_, &QTimer::timeout, this, [this] {
-        if (Seen()) {
-            ShowStep();
-        }
-    });
+    // A run that comes due after the window has gone is caught up by its next showing.
+    const auto whileSeen = [this](void (TContrastWindow::*part)()) {
+        return [this, part] {
+            if (Seen()) {
+                (this->*part)();
+            }
+        };
+    };
+    rowsDue_ = new TThrottle(kRowsInterval, whileSeen(&TContrastWindow::ShowRows), this);
+    simulationDue_ =
+        new TThrottle(kSimulationInterval, whileSeen(&TContrastWindow::ShowSimulatedPreview), this);
 
     connect(visionChoice_, &QComboBox::currentIndexChanged, this, [this] {
         if (Seen()) {
@@ -308,30 +302,8 @@ void TContrastWindow::Refresh() {
     if (!Seen()) {
         return;
     }
-    stepDue_->stop();
-    ShowRows();
-    sinceStepShown_.start();
-    simulationDue_->stop();
-    ShowSimulatedPreview();
-}
-
-void TContrastWindow::ShowStep() {
-    ShowRows();
-    sinceStepShown_.start();
-    ShowSimulatedPreviewSoon();
-}
-
-void TContrastWindow::ShowSimulatedPreviewSoon() {
-    if (simulationDue_->isActive()) {
-        return;  // it will show this step too
-    }
-    if (sinceStepSimulated_.isValid() && sinceStepSimulated_.elapsed() < kSimulationInterval) {
-        simulationDue_->start(kSimulationInterval -
-                              static_cast<int>(sinceStepSimulated_.elapsed()));
-        return;
-    }
-    ShowSimulatedPreview();
-    sinceStepSimulated_.start();
+    rowsDue_->RunNow();
+    simulationDue_->RunNow();
 }
 
 namespace {
@@ -351,20 +323,15 @@ void TContrastWindow::ScheduleRefresh() {
 }
 
 bool TContrastWindow::RefreshDue() const {
-    return refreshPending_ || stepDue_->isActive();
+    return refreshPending_ || rowsDue_->Waiting() || simulationDue_->Waiting();
 }
 
 bool TContrastWindow::event(QEvent* event) {
     if (event->type() == kRefreshEvent) {
         refreshPending_ = false;
-        if (!Seen() || stepDue_->isActive()) {
-            return true;  // the coming frame shows this step too
-        }
-        const qint64 since = sinceStepShown_.isValid() ? sinceStepShown_.elapsed() : kStepInterval;
-        if (since < kStepInterval) {
-            stepDue_->start(kStepInterval - static_cast<int>(since));
-        } else {
-            ShowStep();
+        if (Seen()) {
+            rowsDue_->Request();
+            simulationDue_->Request();
         }
         return true;
     }

@@ -4,7 +4,6 @@
 // with a colour-vision deficiency sees it. It reads the colour editor's page and the preview at
 // each refresh, and does the work only while it can be seen.
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -21,7 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTimer;
+class TThrottle;
 class TBackgroundImage;
 class TColorEditor;
 class TPreviewArea;
@@ -49,7 +48,7 @@ public:
     // one. Steps that come faster than a screen's frames are shown once a frame, the last one
     // always.
     void ScheduleRefresh();
-    // Whether a step waits for its frame.
+    // Whether a step waits for its rows or its simulated preview to be shown.
     bool RefreshDue() const;
 
     ColorVision Vision() const;
@@ -67,9 +66,6 @@ private:
     void SetRowsSelectable(bool selectable);
     void ShowRows();
     void ShowSimulatedPreview();
-    void ShowStep();
-    // During a drag the simulation is drawn about 30 times a second, the last step always.
-    void ShowSimulatedPreviewSoon();
     ImageContrast& ImageInUse();
 
     const TColorEditor& editor_;
@@ -98,10 +94,10 @@ private:
     QComboBox* visionChoice_ = nullptr;
     QLabel* simulatedPreview_ = nullptr;
     QImage seen_;  // the preview as drawn for the simulation, kept between refreshes
-    QTimer* simulationDue_ = nullptr;
-    QElapsedTimer sinceStepSimulated_;
-    QTimer* stepDue_ = nullptr;
-    QElapsedTimer sinceStepShown_;
+    // A step's rows come at most once a frame, its simulation about 30 times a second: faster
+    // steps would change what no screen shows, and flood a screen reader with names.
+    TThrottle* rowsDue_ = nullptr;
+    TThrottle* simulationDue_ = nullptr;
 
     // The image as a browser paints it, counted once per image, and its last measures.
     qint64 imageKey_ = 0;
