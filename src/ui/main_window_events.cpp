@@ -22,24 +22,21 @@ bool TForm1::EditTakesHistoryKey(QObject* watched, const QKeySequence& pressed, 
     if (!undo && !redoAction_->shortcuts().contains(pressed)) {
         return false;
     }
+    // Taken where the edit has a step of its own to go; run only on the press.
+    const auto take = [run](bool available, const auto& step) {
+        if (available && run) {
+            step();
+        }
+        return available;
+    };
     if (watched == hexField_) {
-        if (!(undo ? hexField_->isUndoAvailable() : hexField_->isRedoAvailable())) {
-            return false;
-        }
-        if (run) {
-            undo ? hexField_->undo() : hexField_->redo();
-        }
-        return true;
+        return take(undo ? hexField_->isUndoAvailable() : hexField_->isRedoAvailable(),
+                    [&] { undo ? hexField_->undo() : hexField_->redo(); });
     }
     if (watched == tagBox_) {
         const QTextDocument* typing = tagBox_->document();
-        if (!(undo ? typing->isUndoAvailable() : typing->isRedoAvailable())) {
-            return false;
-        }
-        if (run) {
-            undo ? tagBox_->undo() : tagBox_->redo();
-        }
-        return true;
+        return take(undo ? typing->isUndoAvailable() : typing->isRedoAvailable(),
+                    [&] { undo ? tagBox_->undo() : tagBox_->redo(); });
     }
     return false;
 }
